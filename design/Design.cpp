@@ -12,6 +12,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/SimpleTimer.h"
@@ -109,7 +110,7 @@ void Design::Switch(bool on)
         const bool switchedOff = preventRuntimeDesign_ || runtimeDesignDisabled_ || designExcluded_;
         SwitchOff(!switchedOff && !IsRequested());
     }
-    if (!designOn_ && mouseProxyWindow_ != nullptr && frame_->GetCaptureWindow() == mouseProxyWindow_)
+    if (!designOn_ && mouseProxyWindow_ != nullptr && frame_->GetInput().GetCaptureWindow() == mouseProxyWindow_)
         frame_->ReleaseMouseCapture(mouseProxyWindow_);
     InvalidateWhole();
 }
@@ -199,7 +200,7 @@ void Design::HoverCheck()
 {
     Native::PlatformSupportFactoryImpl& platform = Native::PlatformSupportFactoryImpl::Get();
     // While Ctrl is held the window under the cursor shows its frame and alignment marks.
-    const bool tracking = platform.IsControlDown() && frame_->IsMouseInside();
+    const bool tracking = platform.IsControlDown() && frame_->GetInput().IsMouseInside();
     Element* const under = tracking ? HitTest(platform.GetCursorPosInFrame(frame_)) : nullptr;
     if (under == hoverWindow_)
         return;

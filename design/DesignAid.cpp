@@ -24,6 +24,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/MessageBox.h"
 #include "ui/core/PlatformSupport.h"
@@ -291,7 +292,7 @@ void DesignAid::Show()
     shown_ = true;
     if (PixelZoom* const zoom = GetPixelZoom()) {
         for (Frame* frame : std::vector<Frame*>(canvas->GetFrames())) {
-            if (frame->IsMouseInside() && !GetDesign(*frame).IsDesignExcluded())
+            if (frame->GetInput().IsMouseInside() && !GetDesign(*frame).IsDesignExcluded())
                 zoom->SetSourceFrame(frame);
         }
     }

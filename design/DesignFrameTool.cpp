@@ -23,7 +23,10 @@ public:
     bool IsOn() const override { return design_.IsDesignOn(); }
     bool IsExcluded() const override { return design_.IsDesignExcluded(); }
     void SetExcluded(bool excluded) override { design_.SetDesignExcluded(excluded); }
-    bool OnMouseEvent(uint32_t kind, const Point& framePoint) override { return design_.OnMouseEvent(kind, framePoint); }
+    bool OnMouseEvent(uint32_t kind, const Point& framePoint) override
+    {
+        return design_.OnMouseEvent(kind, framePoint);
+    }
     bool OnKeyDown(uint32_t kind, uint32_t key, bool repeat) override { return design_.OnKeyDown(kind, key, repeat); }
 
     void OnEventTaken() override

@@ -13,6 +13,7 @@
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowDesignInterface.h"
@@ -240,7 +241,7 @@ void WindowMaker::OnCreateClicked()
     parentText_->SetText(String("Click to place the new %1 '%2'").Arg(selectedType_).Arg(nameEdit_->GetText()));
     Frame* const frame = GetFrame();
     for (Window* control : std::initializer_list<Window*>{typeCombo_, nameEdit_, createButton_}) {
-        if (frame != nullptr && frame->GetFocusWindow() == control)
+        if (frame != nullptr && frame->GetFocus().GetFocusWindow() == control)
             frame->SetFocusWindow(nullptr);
         control->SetEnabled(false);
     }

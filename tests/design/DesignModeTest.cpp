@@ -15,6 +15,7 @@
 #include "tests/support/SteppedTimers.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Text.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 
 namespace {
@@ -160,7 +161,7 @@ TEST_F(DesignMode, TheHoverTimerRunsEveryTenthOfASecondWhileOn)
     Win::ScopedTickClock installed{clock};
     DesignOn();
     ASSERT_TRUE(Design().HasHoverTimer());
-    frame->SetMouseInside(true);
+    frame->GetInput().SetMouseInside(true);
     Win::SetKeyDown(Win::VK_CONTROL, true);
     TestSupport::RunTimersFor(clock, 300);
     // No window is found under the cursor before the mouse editing's hit test exists.

@@ -21,6 +21,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/Text.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowDesignInterface.h"
@@ -149,7 +150,7 @@ TEST_F(EditorDesignMode, ADragThroughTheHostsMouseSelectorMovesAWindowAndShowsIt
     design.AddGuide(1, 90, true);
     const UI::Point origin = UI::Native::PlatformSupportFactoryImpl::Get().GetFrameScreenOrigin(frame);
     Win::SetCursorPos(origin.x + after.x1 + 2, origin.y + after.y1 + 2);
-    frame->SetMouseInside(true);
+    frame->GetInput().SetMouseInside(true);
     Win::SetKeyDown(Win::VK_CONTROL, true);
     Mouse(editor, 6, after.x1 + 2, after.y1 + 2);
     Win::SetKeyDown(Win::VK_CONTROL, false);

@@ -18,6 +18,7 @@
 #include "ui/controls/ToolTip.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/SimpleTimer.h"
@@ -403,7 +404,7 @@ void Canvas::Tick()
         frame->GetWindowAnimator().Tick();
         if (i < frames_.size() && frames_[i] == frame) {
             GetDesign(*frame).UpdateDesignModeState();
-            frame->CheckFocusIndicatorTimeout();
+            frame->GetFocus().CheckFocusIndicatorTimeout();
         }
     }
     FireTimers();

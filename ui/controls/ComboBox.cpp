@@ -11,6 +11,7 @@
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DrawContext.h"
@@ -246,7 +247,7 @@ Point ComboBox::ScreenToPopup(const Point& screen) const
 
 bool ComboBox::HoldsCapture() const
 {
-    return GetFrame() != nullptr && GetFrame()->GetCaptureWindow() == this;
+    return GetFrame() != nullptr && GetFrame()->GetInput().GetCaptureWindow() == this;
 }
 
 void ComboBox::OpenPopup(const Point& point, bool byMouse)

@@ -156,7 +156,7 @@ void Frame::AttachHost(Win::WindowHandle handle, DrawContext* drawContext)
     focus_->MakeFocusIndicator();
     if (hostWindow_ != nullptr) {
         // The host's overlay lives with its native window: none while detached.
-        SetOverlayPlatform(handle != nullptr ? hostWindow_->GetAnimationService() : nullptr);
+        overlays_->SetOverlayPlatform(handle != nullptr ? hostWindow_->GetAnimationService() : nullptr);
         if (handle != nullptr) {
             displayScale_ = hostWindow_->GetDisplayScale();
             scaleKnown_ = true;
@@ -177,21 +177,6 @@ void Frame::AttachHost(Win::WindowHandle handle, DrawContext* drawContext)
 float Frame::GetDisplayScale() const
 {
     return hostWindow_ != nullptr ? hostWindow_->GetDisplayScale() : 1.0f;
-}
-
-void Frame::SetOverlayPlatform(Lumavane::LumavaneInterface* platform)
-{
-    overlays_->SetOverlayPlatform(platform);
-}
-
-Lumavane::LumavaneInterface* Frame::GetOverlayPlatform() const
-{
-    return overlays_->GetOverlayPlatform();
-}
-
-Frame::SmoothAnimationRenderer& Frame::GetRenderer()
-{
-    return overlays_->GetRenderer();
 }
 
 void Frame::SetBackgroundImage(std::shared_ptr<DIBits> image)
@@ -322,21 +307,6 @@ void Frame::SetFocusWindow(Window* window)
     focus_->SetFocusWindow(window);
 }
 
-Window* Frame::GetFocusWindow() const
-{
-    return focus_->GetFocusWindow();
-}
-
-Window* Frame::GetPendingFocus() const
-{
-    return focus_->GetPendingFocus();
-}
-
-Signal<Window*>& Frame::GetFocusSignal()
-{
-    return focus_->GetFocusSignal();
-}
-
 void Frame::SetFocusTo(uint32_t direction, Quendle::CanFocus* focusable)
 {
     focus_->SetFocusTo(direction, focusable);
@@ -345,21 +315,6 @@ void Frame::SetFocusTo(uint32_t direction, Quendle::CanFocus* focusable)
 void Frame::SetFocusChain(const std::vector<Window*>& windows)
 {
     focus_->SetFocusChain(windows);
-}
-
-const std::vector<Window*>& Frame::GetFocusChain() const
-{
-    return focus_->GetFocusChain();
-}
-
-void Frame::SetUseFocusChain(bool use)
-{
-    focus_->SetUseFocusChain(use);
-}
-
-bool Frame::GetUseFocusChain() const
-{
-    return focus_->GetUseFocusChain();
 }
 
 void Frame::MoveFocus(bool forward)
@@ -377,49 +332,14 @@ void Frame::ShowFocusIndicator()
     focus_->ShowFocusIndicator();
 }
 
-bool Frame::IsFocusIndicatorShown() const
-{
-    return focus_->IsFocusIndicatorShown();
-}
-
-void Frame::SetFocusIndicatorAutoHide(bool autoHide)
-{
-    focus_->SetFocusIndicatorAutoHide(autoHide);
-}
-
-void Frame::CheckFocusIndicatorTimeout()
-{
-    focus_->CheckFocusIndicatorTimeout();
-}
-
 void Frame::UpdateFocusIndicator(bool immediate)
 {
     focus_->UpdateFocusIndicator(immediate);
 }
 
-FocusIndicatorBase* Frame::GetFocusIndicator() const
-{
-    return focus_->GetFocusIndicator();
-}
-
 Window* Frame::GetFocusIndicatorWindow() const
 {
     return focus_->GetFocusIndicatorWindow();
-}
-
-Signal<bool>& Frame::GetTabSignal()
-{
-    return focus_->GetTabSignal();
-}
-
-void Frame::SetTabFocusWalkEnabled(bool enabled)
-{
-    focus_->SetTabFocusWalkEnabled(enabled);
-}
-
-bool Frame::IsTabFocusWalkEnabled() const
-{
-    return focus_->IsTabFocusWalkEnabled();
 }
 
 Menu* Frame::GetSharedContextMenu() const
@@ -441,11 +361,6 @@ void Frame::SetMouseCapture(Window* window)
 void Frame::ReleaseMouseCapture(Window* window)
 {
     input_->ReleaseMouseCapture(window);
-}
-
-Window* Frame::GetCaptureWindow() const
-{
-    return input_->GetCaptureWindow();
 }
 
 void Frame::ActivateHostWindow()
@@ -486,21 +401,6 @@ void Frame::UpdateMouseOver(const Point& framePoint, uint32_t modifiers, bool mo
 void Frame::CollectHoverWindows(Window* window, std::set<Window*>& hover, const Point& framePoint)
 {
     FrameInput::CollectHoverWindows(window, hover, framePoint);
-}
-
-const std::set<Window*>& Frame::GetMouseOverSet() const
-{
-    return input_->GetMouseOverSet();
-}
-
-void Frame::SetMouseInside(bool inside)
-{
-    input_->SetMouseInside(inside);
-}
-
-bool Frame::IsMouseInside() const
-{
-    return input_->IsMouseInside();
 }
 
 bool Frame::HandleKey(uint32_t kind, uint32_t key, char16_t character, uint32_t modifiers, bool repeat)
@@ -776,29 +676,9 @@ void Frame::SetOverlayZOrder(float z, OverlayWindow* window)
     overlays_->SetOverlayZOrder(z, window);
 }
 
-const Frame::OverlayTable& Frame::GetOverlayRecords() const
-{
-    return overlays_->GetOverlayRecords();
-}
-
-Frame::OverlayRecord* Frame::FindOverlayRecord(const Window* window) const
-{
-    return overlays_->FindOverlayRecord(window);
-}
-
 void Frame::AddSmoothAnimationWindow(SmoothAnimationWindow* window)
 {
     overlays_->AddSmoothAnimationWindow(window);
-}
-
-void Frame::AddCustomDrawnAnimation(SmoothAnimationWindow* window)
-{
-    overlays_->AddCustomDrawnAnimation(window);
-}
-
-const Frame::CustomDrawnTable& Frame::GetCustomDrawnAnimations() const
-{
-    return overlays_->GetCustomDrawnAnimations();
 }
 
 void Frame::UpdateDropTypes(Window* window)
@@ -811,24 +691,9 @@ void Frame::PublishDropTypes()
     dropTargets_->PublishDropTypes();
 }
 
-std::set<Frame::DropFormat> Frame::GetDropFormats() const
-{
-    return dropTargets_->GetDropFormats();
-}
-
 Window* Frame::FindDropTarget(Window* window, const std::set<DropFormat>& formats, const Point& framePoint)
 {
     return FrameDropTargets::FindDropTarget(window, formats, framePoint);
-}
-
-Window* Frame::GetDropWindow() const
-{
-    return dropTargets_->GetDropWindow();
-}
-
-void Frame::SetDropWindow(Window* window)
-{
-    dropTargets_->SetDropWindow(window);
 }
 
 // Accessibility.

@@ -192,12 +192,6 @@ public:
     DrawContext* GetDrawContext() const { return drawContext_; }
     // The host's display scale; 1 without a host window.
     float GetDisplayScale() const;
-    // [ui-thread] The animation overlay platform, not owned; AttachHost takes the host window's.
-    // A frame without a host (tests, offscreen frames) is given one here. Every layer is made
-    // anew on it and everything is repainted and uploaded whole.
-    void SetOverlayPlatform(Lumavane::LumavaneInterface* platform);
-    Lumavane::LumavaneInterface* GetOverlayPlatform() const;
-    SmoothAnimationRenderer& GetRenderer();
     // The rate the service produced animation frames at, as of the last paint.
     float GetAnimationFrameRate() const { return frameRate_; }
     // Emitted when the overlay platform's nominal frame rate changed.
@@ -266,18 +260,12 @@ public:
     // take the system focus and the host window lacks it, only the pending focus is set; the
     // host window applies it when it gains the focus.
     void SetFocusWindow(Window* window);
-    Window* GetFocusWindow() const;
-    Window* GetPendingFocus() const;
-    Signal<Window*>& GetFocusSignal();
     // [ui-thread] Focuses the window behind the object (or what it redirects to in the direction)
     // and shows the indicator; null takes the focus away.
     void SetFocusTo(uint32_t direction, Quendle::CanFocus* focusable);
     // [ui-thread] Each non-null window (its proxy when it has one), in order; a focus that is no
     // longer visible is dropped.
     void SetFocusChain(const std::vector<Window*>& windows);
-    const std::vector<Window*>& GetFocusChain() const;
-    void SetUseFocusChain(bool use);
-    bool GetUseFocusChain() const;
     // [ui-thread] One step along the chain to the next visible, enabled entry, wrapping; the first
     // step while the indicator is hidden only shows where the focus is.
     void MoveFocus(bool forward);
@@ -288,14 +276,9 @@ public:
     // after the timeout since the last navigation.
     static constexpr uint32_t kFocusIndicatorTimeoutMs = 3000;
     void ShowFocusIndicator();
-    bool IsFocusIndicatorShown() const;
-    void SetFocusIndicatorAutoHide(bool autoHide);
-    // [ui-thread, canvas tick] Hides the indicator once the timeout has passed.
-    void CheckFocusIndicatorTimeout();
     // [ui-thread] Puts the indicator over the focused window while it is shown (sliding there when
     // it is visible already), else hides it.
     void UpdateFocusIndicator(bool immediate = false);
-    FocusIndicatorBase* GetFocusIndicator() const;
     // The indicator as a window; null without one.
     Window* GetFocusIndicatorWindow() const;
 
@@ -313,19 +296,10 @@ public:
     void SetSharedContextMenu(FrameMenuInterface* menu);
     Menu* GetSharedContextMenu() const;
 
-    // Emitted on every Tab key press, with true for Shift+Tab.
-    Signal<bool>& GetTabSignal();
-    // While on (the default), Tab and Shift+Tab move the keyboard focus to the next or previous
-    // focusable window and go no further; off, they travel on like any other key, to the focused
-    // window and its ancestors, for a tree that walks its focus itself.
-    void SetTabFocusWalkEnabled(bool enabled);
-    bool IsTabFocusWalkEnabled() const;
-
     // Mouse capture. Taking it from another window first sends that one a left-up at (0, 0); the
     // native capture follows the frame's.
     void SetMouseCapture(Window* window);
     void ReleaseMouseCapture(Window* window);
-    Window* GetCaptureWindow() const;
 
     // [ui-thread] Input from the window procedure; the point is in the host window's client
     // coordinates. True when a window took the event (for moves and cursor refreshes: when a
@@ -344,10 +318,6 @@ public:
     // the mouse left.
     void UpdateMouseOver(const Point& framePoint, uint32_t modifiers, bool mouseLeft);
     static void CollectHoverWindows(Window* window, std::set<Window*>& hover, const Point& framePoint);
-    const std::set<Window*>& GetMouseOverSet() const;
-    // [ui-thread, called by the host window] Whether the mouse is over the host window.
-    void SetMouseInside(bool inside);
-    bool IsMouseInside() const;
     // [ui-thread] Walks the visible, enabled top-level windows under the point, topmost first; the
     // focus indicator, always topmost, is never hit.
     bool HitTestVisit(const Point& framePoint, WindowVisitor& visitor);
@@ -413,15 +383,9 @@ public:
     void RegisterOverlayWindow(OverlayWindow* window);
     // [ui-thread] The drawing order of the window's layer and animation; nothing without a record.
     void SetOverlayZOrder(float z, OverlayWindow* window);
-    const OverlayTable& GetOverlayRecords() const;
-    OverlayRecord* FindOverlayRecord(const Window* window) const;
     // [ui-thread, from the animation window after it registered as an overlay window] Attaches the
     // window to its record as its animation; nothing without a record or when one is attached.
     void AddSmoothAnimationWindow(SmoothAnimationWindow* window);
-    // [ui-thread] The window draws its animation with its own callback; it leaves the table when
-    // it leaves the frame.
-    void AddCustomDrawnAnimation(SmoothAnimationWindow* window);
-    const CustomDrawnTable& GetCustomDrawnAnimations() const;
 
     // Drop formats. [ui-thread] A window joined: its formats replace what it had registered, and
     // the host learns the whole set when anything changed.
@@ -429,14 +393,9 @@ public:
     // [ui-thread] The distinct formats of all windows to the host window; nothing while tearing
     // down.
     void PublishDropTypes();
-    std::set<DropFormat> GetDropFormats() const;
     // [ui-thread] The deepest visible, enabled window under the frame point, from this one down,
     // that accepts one of the dragged formats; null for none.
     static Window* FindDropTarget(Window* window, const std::set<DropFormat>& formats, const Point& framePoint);
-    // [ui-thread] The window a drag is over, set and cleared by the host's drop target; cleared
-    // too when the window leaves the frame.
-    Window* GetDropWindow() const;
-    void SetDropWindow(Window* window);
 
     // [ui-thread] The accessibility root of the tree, made on first use; the frame holds one
     // reference until it is destroyed.

@@ -333,8 +333,8 @@ bool FrameFocus::HandleKeyEvent(uint32_t kind, uint32_t key, char16_t character,
     if (frame_.GetNativeHandle() == nullptr)
         return false;
     Native::PlatformSupportFactoryImpl& platform = Native::PlatformSupportFactoryImpl::Get();
-    if (kind == Frame::kKeyDown && frame_.GetCanvas() != nullptr && platform.IsControlDown() && platform.IsShiftDown() &&
-        platform.IsAltDown() && (character == u'd' || character == u'D')) {
+    if (kind == Frame::kKeyDown && frame_.GetCanvas() != nullptr && platform.IsControlDown() &&
+        platform.IsShiftDown() && platform.IsAltDown() && (character == u'd' || character == u'D')) {
         frame_.GetCanvas()->SetDesignMode(!frame_.GetCanvas()->IsDesignMode());
         consumedByShortcut = true;
         return true;
@@ -358,7 +358,8 @@ bool FrameFocus::HandleKeyEvent(uint32_t kind, uint32_t key, char16_t character,
         consumedByShortcut = true;
         return true;
     }
-    if (frame_.GetRootWindow() != nullptr && DispatchKeyEvent(kind, frame_.GetRootWindow(), key, character, modifiers, repeat))
+    if (frame_.GetRootWindow() != nullptr &&
+        DispatchKeyEvent(kind, frame_.GetRootWindow(), key, character, modifiers, repeat))
         return true;
     // A dialog coming or going takes no keys, and nothing behind it does either.
     if (frame_.TransitioningDialog() != nullptr)

@@ -67,6 +67,7 @@ public:
     void UpdateMouseOver(const Point& framePoint, uint32_t modifiers, bool mouseLeft);
     static void CollectHoverWindows(Window* window, std::set<Window*>& hover, const Point& framePoint);
     const std::set<Window*>& GetMouseOverSet() const { return mouseOverSet_; }
+    // [ui-thread, called by the host window] Whether the mouse is over the host window.
     void SetMouseInside(bool inside) { mouseInside_ = inside; }
     bool IsMouseInside() const { return mouseInside_; }
     bool HitTestVisit(const Point& framePoint, Frame::WindowVisitor& visitor);

@@ -7,6 +7,7 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include "ui/core/FrameOverlays.h"
 #include "ui/core/OverlayRecord.h"
 #include "ui/core/OverlayWindow.h"
 
@@ -49,7 +50,7 @@ public:
         if (frame == nullptr)
             return false;
         // The frame attaches the window only to its own layer record, and only once.
-        const Frame::OverlayRecord* const record = frame->FindOverlayRecord(this);
+        const Frame::OverlayRecord* const record = frame->GetOverlays().FindOverlayRecord(this);
         if (record == nullptr || record->animationWindow != nullptr)
             return false;
         frame->AddSmoothAnimationWindow(this);

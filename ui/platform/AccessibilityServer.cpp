@@ -14,6 +14,7 @@
 #include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/Window.h"
 #include "ui/platform/AccessibilityServerRoot.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
@@ -275,7 +276,7 @@ Window* GetAccessibleFocusWindow(Frame* frame)
 {
     if (frame == nullptr)
         return nullptr;
-    Window* focus = frame->GetFocusWindow();
+    Window* focus = frame->GetFocus().GetFocusWindow();
     if (Is<Slider>(focus) && focus->GetParent() != nullptr)
         return focus->GetParent();
     return focus;

@@ -35,6 +35,7 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/ListBox.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/WindowStack.h"
 #include "ui/help/HelpManager.h"
@@ -431,7 +432,7 @@ TEST_F(ComponentMainWindowTest, AKeyGivenBackToTheHostDropsTheFocus)
     bool forward = false;
     EXPECT_FALSE(window.HandleKey(0, 0, 'H', 'H', 0, false, forward));
     EXPECT_TRUE(forward);
-    EXPECT_EQ(window.GetDSPFrame()->GetFocusWindow(), nullptr);
+    EXPECT_EQ(window.GetDSPFrame()->GetFocus().GetFocusWindow(), nullptr);
 }
 
 TEST_F(ComponentMainWindowTest, PanelsShowByIdentifierAndTheLastShownOneComesBack)
