@@ -23,7 +23,7 @@ namespace {
 void TearDown(std::unique_ptr<UI::Canvas>& canvas, std::unique_ptr<UI::Native::HostWindow>& host)
 {
     canvas->SetDesignMode(false);
-    host->GetFrame()->GetDesign().UpdateDesignModeState();
+    GetDesign(*host->GetFrame()).UpdateDesignModeState();
     host->Close();
     host.reset();
     canvas.reset();
@@ -47,7 +47,7 @@ struct Designed {
         settings.DeleteValue(UI::Design::kRuntimeDesignEnableValue);
     }
     ~Designed() { TearDown(canvas, host); }
-    UI::Design& Design() { return host->GetFrame()->GetDesign(); }
+    UI::Design& Design() { return GetDesign(*host->GetFrame()); }
 };
 
 // The same flags read from the same objects, inline, in the decision's order.
@@ -137,7 +137,7 @@ struct Edited {
         Design().OnMouseEvent(UI::Frame::kLeftUp, UI::Point(60, 60));
         TearDown(canvas, host);
     }
-    UI::Design& Design() { return host->GetFrame()->GetDesign(); }
+    UI::Design& Design() { return GetDesign(*host->GetFrame()); }
     bool Ready() { return Design().IsDesignOn() && Design().GetDesignAid() != nullptr && Design().IsDragging(); }
 };
 

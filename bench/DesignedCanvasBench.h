@@ -62,7 +62,7 @@ struct DesignedCanvas {
             aid->SetLiveDesignFrame(frame);
         return aid;
     }
-    UI::Design& Design() { return frame->GetDesign(); }
+    UI::Design& Design() { return GetDesign(*frame); }
 };
 
 }  // namespace BenchSupport

@@ -18,6 +18,7 @@
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/Window.h"
+#include "ui/graphics/DrawContext.h"
 #include "ui/platform/HostWindowWindows.h"
 
 // A hundred flex buttons made, given a style sheet class that sets every button property with a

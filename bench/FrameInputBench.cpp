@@ -5,6 +5,7 @@
 
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/DrawContext.h"
@@ -26,7 +27,7 @@ struct Editor {
     Editor()
     {
         frame.AttachHost(&dc, &dc);
-        frame.SetMouseInside(true);
+        frame.GetInput().SetMouseInside(true);
     }
 };
 
@@ -51,7 +52,7 @@ void BM_FrameMouseMove(benchmark::State& state)
         benchmark::DoNotOptimize(editor.frame.HandleMouseEvent(UI::Frame::kMouseMove, point, 0, 0.0f, 0.0f));
     }
     state.SetItemsProcessed(state.iterations());
-    if (editor.frame.GetMouseOverSet().size() != 1)
+    if (editor.frame.GetInput().GetMouseOverSet().size() != 1)
         state.SkipWithError("the hover set is not one window");
 }
 BENCHMARK(BM_FrameMouseMove);

@@ -6,6 +6,7 @@
 
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameOverlays.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/SmoothAnimationRenderer.h"
 #include "ui/core/SmoothAnimationWindow.h"
@@ -249,7 +250,7 @@ void BM_Render20Animations(benchmark::State& state)
     UI::Canvas canvas("UI/Layouts");
     UI::Frame frame(&canvas, UI::Point(0, 0), kWhole);
     NullPlatform platform;
-    frame.SetOverlayPlatform(&platform);
+    frame.GetOverlays().SetOverlayPlatform(&platform);
     std::vector<std::unique_ptr<Meter>> meters;
     for (int i = 0; i < kAnimations; ++i) {
         meters.push_back(std::make_unique<Meter>(&frame, nullptr, "Meter"));
@@ -259,7 +260,7 @@ void BM_Render20Animations(benchmark::State& state)
     Lumavane::AnimationFrames updates;
     for (auto _ : state) {
         updates.clear();
-        frame.GetRenderer().RenderAnimationFrames(updates, 1.0f / 60.0f);
+        frame.GetOverlays().GetRenderer().RenderAnimationFrames(updates, 1.0f / 60.0f);
         benchmark::DoNotOptimize(updates.size());
     }
     if (updates.size() != kAnimations)

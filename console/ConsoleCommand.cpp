@@ -485,8 +485,8 @@ void Manager::WriteDesignSwitch(const char* value, bool on)
     if (canvas == nullptr)
         return;
     for (UI::Frame* frame : canvas->GetFrames())
-        if (frame != nullptr && !frame->GetDesign().IsDesignExcluded())
-            frame->GetDesign().ReadRuntimeDesignSwitches();
+        if (frame != nullptr && !GetDesign(*frame).IsDesignExcluded())
+            GetDesign(*frame).ReadRuntimeDesignSwitches();
 }
 
 void Manager::CommandEnableDesign(const String&)

@@ -209,8 +209,8 @@ void ColorPicker::ShowInHostWindow(Canvas* canvas, const Swatches& swatches, std
     frame->SetRootWindow(created);
     frame->SetBackground(kBackgroundColor, true);
     frame->SetPaintEnabled(true);
-    frame->GetDesign().SetDesignExcluded(true);
-    frame->GetDesign().UpdateDesignModeState();
+    GetDesign(*frame).SetDesignExcluded(true);
+    GetDesign(*frame).UpdateDesignModeState();
 
     Native::PlatformSupportFactoryImpl& platform = Native::PlatformSupportFactoryImpl::Get();
     host.reset(platform.CreateHostWindow(canvas, kHostWindowName, frame, canvas->GetSettingsStore().get()));

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/platform/DIBSection.h"
 
@@ -32,15 +33,15 @@ uint32_t Truncated(double r, double g, double b)
 void EndCapture(Window& window)
 {
     Frame* const frame = window.GetFrame();
-    if (frame != nullptr && frame->GetCaptureWindow() != nullptr)
-        frame->ReleaseMouseCapture(frame->GetCaptureWindow());
+    if (frame != nullptr && frame->GetInput().GetCaptureWindow() != nullptr)
+        frame->ReleaseMouseCapture(frame->GetInput().GetCaptureWindow());
 }
 
 bool Tracks(const Window& window, uint32_t modifiers)
 {
     const Frame* const frame = window.GetFrame();
     return (modifiers & (Frame::kLeftButton | Frame::kRightButton)) != 0 ||
-           (frame != nullptr && frame->GetCaptureWindow() == &window);
+           (frame != nullptr && frame->GetInput().GetCaptureWindow() == &window);
 }
 
 }  // namespace

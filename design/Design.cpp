@@ -12,6 +12,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/SimpleTimer.h"
@@ -109,7 +110,7 @@ void Design::Switch(bool on)
         const bool switchedOff = preventRuntimeDesign_ || runtimeDesignDisabled_ || designExcluded_;
         SwitchOff(!switchedOff && !IsRequested());
     }
-    if (!designOn_ && mouseProxyWindow_ != nullptr && frame_->GetCaptureWindow() == mouseProxyWindow_)
+    if (!designOn_ && mouseProxyWindow_ != nullptr && frame_->GetInput().GetCaptureWindow() == mouseProxyWindow_)
         frame_->ReleaseMouseCapture(mouseProxyWindow_);
     InvalidateWhole();
 }
@@ -135,8 +136,8 @@ void Design::SwitchOn()
     if (Frame* const hostFrame = designHostWindow_ != nullptr ? designHostWindow_->GetFrame() : nullptr) {
         designHostWindow_->OpenAt(nullptr, nullptr, kDesignHostWindowTitle, Rect(1, 1, 1, 1), false,
                                   Native::HostWindowOptions(), true);
-        hostFrame->GetDesign().SetDesignExcluded(true);
-        hostFrame->GetDesign().UpdateDesignModeState();
+        GetDesign(*hostFrame).SetDesignExcluded(true);
+        GetDesign(*hostFrame).UpdateDesignModeState();
     }
     canvas->SetDesignAllowed(allowed);
     if (designHostWindow_ != nullptr) {
@@ -199,7 +200,7 @@ void Design::HoverCheck()
 {
     Native::PlatformSupportFactoryImpl& platform = Native::PlatformSupportFactoryImpl::Get();
     // While Ctrl is held the window under the cursor shows its frame and alignment marks.
-    const bool tracking = platform.IsControlDown() && frame_->IsMouseInside();
+    const bool tracking = platform.IsControlDown() && frame_->GetInput().IsMouseInside();
     Element* const under = tracking ? HitTest(platform.GetCursorPosInFrame(frame_)) : nullptr;
     if (under == hoverWindow_)
         return;

@@ -428,4 +428,11 @@ private:
     Trackable tracker_;
 };
 
+// [ui-thread] Every frame made from now on holds its own design object as its tool. The canvas
+// installs it as it is made, so every frame of a canvas has one from its start.
+void InstallDesignTool();
+// [ui-thread] The frame's design object; a frame made before the tool was installed is given
+// one now.
+Design& GetDesign(Frame& frame);
+
 }  // namespace UI

@@ -24,6 +24,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/MessageBox.h"
 #include "ui/core/PlatformSupport.h"
@@ -182,8 +183,8 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, kWindowName)
     CreateHotdrawAndAnimationRows(frame);
 
     frame->SetBackground(kBackgroundColor, true);
-    frame->GetDesign().SetDesignExcluded(true);
-    frame->GetDesign().UpdateDesignModeState();
+    GetDesign(*frame).SetDesignExcluded(true);
+    GetDesign(*frame).UpdateDesignModeState();
     frame->SetPaintEnabled(true);
     frame->SetRootWindow(this);
     SetSelection({});
@@ -291,7 +292,7 @@ void DesignAid::Show()
     shown_ = true;
     if (PixelZoom* const zoom = GetPixelZoom()) {
         for (Frame* frame : std::vector<Frame*>(canvas->GetFrames())) {
-            if (frame->IsMouseInside() && !frame->GetDesign().IsDesignExcluded())
+            if (frame->GetInput().IsMouseInside() && !GetDesign(*frame).IsDesignExcluded())
                 zoom->SetSourceFrame(frame);
         }
     }
@@ -331,7 +332,7 @@ void DesignAid::SetSelection(const std::vector<Element*>& selection)
 
 Design* DesignAid::LiveDesign() const
 {
-    return liveDesignFrame_ != nullptr ? &liveDesignFrame_->GetDesign() : nullptr;
+    return liveDesignFrame_ != nullptr ? &GetDesign(*liveDesignFrame_) : nullptr;
 }
 
 bool DesignAid::IsDesignActive() const
@@ -557,8 +558,8 @@ void DesignAid::ShowTool(std::unique_ptr<Native::HostWindow>& host, Tool*& tool,
             host.reset();
             return;
         }
-        frame->GetDesign().SetDesignExcluded(true);
-        frame->GetDesign().UpdateDesignModeState();
+        GetDesign(*frame).SetDesignExcluded(true);
+        GetDesign(*frame).UpdateDesignModeState();
         tool = new Tool(frame, this);
         frame->SetRootWindow(tool);
         frame->SetPaintEnabled(true);

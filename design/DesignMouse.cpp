@@ -13,6 +13,7 @@
 #include "ui/canvas/WindowFactory.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowDesignInterface.h"
 
@@ -360,7 +361,7 @@ void Design::OnLeftUp()
         NotifySelectionChanged();
     }
     soloWindow_ = nullptr;
-    if (mouseProxyWindow_ != nullptr && frame_->GetCaptureWindow() == mouseProxyWindow_)
+    if (mouseProxyWindow_ != nullptr && frame_->GetInput().GetCaptureWindow() == mouseProxyWindow_)
         frame_->ReleaseMouseCapture(mouseProxyWindow_);
     if (std::exchange(parentChosenByClick_, false))
         return;

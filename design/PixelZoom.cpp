@@ -15,6 +15,7 @@
 #include "ui/controls/SimpleSliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/SimpleTimer.h"
@@ -517,7 +518,7 @@ bool PixelZoom::OnLeftDown(const Point& point, uint32_t)
 
 bool PixelZoom::OnMouseMove(const Point& point, uint32_t)
 {
-    if (!IsFrozen() || GetFrame() == nullptr || GetFrame()->GetCaptureWindow() != this) {
+    if (!IsFrozen() || GetFrame() == nullptr || GetFrame()->GetInput().GetCaptureWindow() != this) {
         secondPoint_ = firstPoint_;
         return true;
     }
@@ -540,7 +541,7 @@ bool PixelZoom::OnMouseMove(const Point& point, uint32_t)
 
 bool PixelZoom::OnLeftUp(const Point&, uint32_t)
 {
-    if (GetFrame() != nullptr && GetFrame()->GetCaptureWindow() == this)
+    if (GetFrame() != nullptr && GetFrame()->GetInput().GetCaptureWindow() == this)
         GetFrame()->ReleaseMouseCapture(this);
     return true;
 }
@@ -628,11 +629,11 @@ void PixelZoom::ShowZoomAreaMenu()
         return;
     // The loupe's window coordinates are its frame's: the view is the area to take.
     copy->Connect(*this, [this, frame] {
-        frame->GetDesign().SetCaptureArea(viewRect_);
+        GetDesign(*frame).SetCaptureArea(viewRect_);
         frame->CopyAreaToClipboard();
     });
     save->Connect(*this, [this, frame] {
-        frame->GetDesign().SetCaptureArea(viewRect_);
+        GetDesign(*frame).SetCaptureArea(viewRect_);
         SaveScreenshot(frame);
     });
     menu.Track(MenuOwner(), CursorOnScreen());

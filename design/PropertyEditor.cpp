@@ -136,8 +136,8 @@ PropertyEditor::PropertyEditor(Frame* frame, DesignAid* designAid) : DesignToolW
     OpenCentredToolHostWindow(*this, Size(kDefaultClientWidth, kDefaultClientHeight),
                               Size(kMinimumClientSize, kMinimumClientSize), kTitle);
 
-    frame->GetDesign().SetDesignExcluded(true);
-    frame->GetDesign().UpdateDesignModeState();
+    GetDesign(*frame).SetDesignExcluded(true);
+    GetDesign(*frame).UpdateDesignModeState();
     frame->SetRootWindow(this);
     frame->SetBackground(kBackgroundColor, true);
 
@@ -308,7 +308,7 @@ void PropertyEditor::CreateRow(Frame* frame, unsigned row)
 Design* PropertyEditor::LiveDesign() const
 {
     Frame* const live = GetDesignAid() != nullptr ? GetDesignAid()->GetLiveDesignFrame() : nullptr;
-    return live != nullptr ? &live->GetDesign() : nullptr;
+    return live != nullptr ? &GetDesign(*live) : nullptr;
 }
 
 Win::HWND PropertyEditor::OwnerWindow() const

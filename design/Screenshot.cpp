@@ -30,15 +30,6 @@ Win::HWND DialogOwner(const Frame& frame)
 
 }  // namespace
 
-Rect ClampToBits(const Rect& area, const DIBits& bits)
-{
-    Rect clamped(std::max(area.x1, 0), std::min(area.x2, bits.width - 1), std::max(area.y1, 0),
-                 std::min(area.y2, bits.height - 1));
-    clamped.x2 = std::max(clamped.x2, clamped.x1 - 1);
-    clamped.y2 = std::max(clamped.y2, clamped.y1 - 1);
-    return clamped;
-}
-
 std::shared_ptr<DIBits> CaptureFrameArea(Frame* frame, const Rect& area)
 {
     auto* const context = frame != nullptr ? dynamic_cast<BaseMemoryDrawContext*>(frame->GetDrawContext()) : nullptr;
@@ -92,7 +83,7 @@ void SaveScreenshot(Frame* frame)
     settings.SetString(kLastFolderValue, Canvas::ResourceOverrideFolderText(path.Parent().LexicallyNormal()));
     settings.SetString(kLastFileNameValue, path.FileName());
 
-    const std::optional<Rect>& captureArea = frame->GetDesign().GetCaptureArea();
+    const std::optional<Rect>& captureArea = GetDesign(*frame).GetCaptureArea();
     const Rect area = captureArea.value_or(Rect(0, frame->GetWidth() - 1, 0, frame->GetHeight() - 1));
     if (area.IsEmpty())
         return;

@@ -3,15 +3,12 @@
 #include <memory>
 
 #include "ui/core/Geometry.h"
+#include "ui/graphics/DIBits.h"
 
 namespace UI {
 
 class Frame;
 struct DIBits;
-
-// [ui-thread] The area (device pixels of the bitmap) cut to the bitmap; the width and height of
-// the result are never negative.
-Rect ClampToBits(const Rect& area, const DIBits& bits);
 
 // [ui-thread] A copy of the area (frame coordinates, times the host's display scale) of what the
 // frame's memory draw context holds, cut to its surface, every pixel opaque; null without such a

@@ -13,6 +13,7 @@
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowDesignInterface.h"
@@ -136,8 +137,8 @@ WindowMaker::WindowMaker(Frame* frame, DesignAid* designAid) : DesignToolWindow(
 
     OpenHostWindow();
 
-    frame->GetDesign().SetDesignExcluded(true);
-    frame->GetDesign().UpdateDesignModeState();
+    GetDesign(*frame).SetDesignExcluded(true);
+    GetDesign(*frame).UpdateDesignModeState();
     frame->SetPaintEnabled(true);
     frame->SetRootWindow(this);
     frame->SetBackground(kBackgroundColor, true);
@@ -232,7 +233,7 @@ void WindowMaker::OnCreateClicked()
         parent_ != nullptr ? parent_->GetFrame() : (aid != nullptr ? aid->GetLiveDesignFrame() : nullptr);
     if (target == nullptr)
         return;
-    Design& design = target->GetDesign();
+    Design& design = GetDesign(*target);
     if (parent_ == nullptr || parent_->GetFrame() == target) {
         design.BeginPlacement(selectedType_, nameEdit_->GetText(), parent_);
         design.UpdatePrompt();
@@ -240,7 +241,7 @@ void WindowMaker::OnCreateClicked()
     parentText_->SetText(String("Click to place the new %1 '%2'").Arg(selectedType_).Arg(nameEdit_->GetText()));
     Frame* const frame = GetFrame();
     for (Window* control : std::initializer_list<Window*>{typeCombo_, nameEdit_, createButton_}) {
-        if (frame != nullptr && frame->GetFocusWindow() == control)
+        if (frame != nullptr && frame->GetFocus().GetFocusWindow() == control)
             frame->SetFocusWindow(nullptr);
         control->SetEnabled(false);
     }

@@ -76,8 +76,8 @@ WindowTree::WindowTree(Frame* frame, DesignAid* designAid) : DesignToolWindow(fr
 
     OpenCentredToolHostWindow(*this, Size(kClientWidth, kClientHeight), Size(kMinimumWidth, kMinimumHeight), kTitle);
 
-    frame->GetDesign().SetDesignExcluded(true);
-    frame->GetDesign().UpdateDesignModeState();
+    GetDesign(*frame).SetDesignExcluded(true);
+    GetDesign(*frame).UpdateDesignModeState();
     frame->SetPaintEnabled(true);
     frame->SetRootWindow(this);
     frame->SetBackground(ColorFromRGB(255, 254, 255), true);
@@ -174,7 +174,7 @@ void WindowTree::OnTreeSelectionChanged(const std::vector<uint32_t>& ids)
     Frame* const live = GetDesignAid() != nullptr ? GetDesignAid()->GetLiveDesignFrame() : nullptr;
     if (live == nullptr)
         return;
-    Design& design = live->GetDesign();
+    Design& design = GetDesign(*live);
     design.ClearSelection(true);
     for (const uint32_t id : ids) {
         if (Element* const window = FindWindow(id))

@@ -12,6 +12,7 @@
 #include "flex/SkiaDrawContext.h"
 #include "flex/View.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/WindowRef.h"
 
 namespace Quendle {
@@ -74,7 +75,7 @@ BackingView::BackingView(Brisvel::View& view, const String& name) : UI::Window(n
 
 BackingView::~BackingView()
 {
-    if (UI::Frame* frame = GetFrame(); frame != nullptr && frame->GetCaptureWindow() == this)
+    if (UI::Frame* frame = GetFrame(); frame != nullptr && frame->GetInput().GetCaptureWindow() == this)
         frame->ReleaseMouseCapture(this);
 }
 
@@ -221,7 +222,7 @@ bool BackingView::OnPress(Press which, const UI::Point& point, uint32_t modifier
 bool BackingView::OnRelease(Press which, const UI::Point& point, uint32_t modifiers)
 {
     UI::Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetCaptureWindow() != this)
+    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != this)
         return false;
     // Released before anything else, also for a view that stopped taking input during its drag:
     // a capture left behind would take every later mouse event of the frame.

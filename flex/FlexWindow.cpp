@@ -6,6 +6,7 @@
 #include "flex/View.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/OverlayWindow.h"
 #include "ui/core/Window.h"
@@ -79,7 +80,7 @@ std::shared_ptr<Window> Window::Create(const Rect& rect, std::shared_ptr<UI::Can
     }
     UI::Frame& frame = *impl->frame;
     // The views walk their own focus; the frame paints from now on.
-    frame.SetTabFocusWalkEnabled(false);
+    frame.GetFocus().SetTabFocusWalkEnabled(false);
     frame.SetPaintEnabled(true);
 
     auto window = std::make_shared<Window>(ConstructionKey{}, std::move(impl));

@@ -367,7 +367,7 @@ TEST_F(ConsoleTest, DesignSwitchesAreWrittenAndReadByEveryFrameThatMayDesign)
 {
     TestSupport::RuntimeDesignSwitches switches(false, false);
     Util::ConfigFile& store = switches.Store();
-    UI::Design& design = frame->GetDesign();
+    UI::Design& design = GetDesign(*frame);
 
     Run("enabledesign");
     EXPECT_TRUE(store.GetBool(UI::Design::kRuntimeDesignEnableValue, false));

@@ -60,7 +60,7 @@ TEST_F(DesignAidPanel, TheFirstShowOpensTheToolWindowAtItsDefaultPlaceAndClosing
     EXPECT_EQ(panelFrame->GetRootWindow(), aid);
     EXPECT_EQ(aid->GetName(), String("DesignAid"));
     EXPECT_EQ(panelFrame->GetBackgroundColor(), 0xFFBBBBBBu);
-    EXPECT_TRUE(panelFrame->GetDesign().IsDesignExcluded());
+    EXPECT_TRUE(GetDesign(*panelFrame).IsDesignExcluded());
     ASSERT_NE(aid->GetPixelZoom(), nullptr);
     EXPECT_EQ(aid->GetPixelZoom()->GetParent(), nullptr) << "a top-level window of the panel's frame";
 
@@ -308,7 +308,7 @@ TEST_F(DesignAidPanel, ThePropertyEditorTogglesWhileDesignIsActiveAndTheSettingF
     ASSERT_NE(aid->GetPropertyEditor(), nullptr);
     EXPECT_EQ(host->GetFrame()->GetRootWindow(), aid->GetPropertyEditor());
     EXPECT_EQ(aid->GetPropertyEditor()->GetName(), String("PropertyEditor"));
-    EXPECT_TRUE(host->GetFrame()->GetDesign().IsDesignExcluded());
+    EXPECT_TRUE(GetDesign(*host->GetFrame()).IsDesignExcluded());
     aid->TogglePropertyEditor();
     EXPECT_FALSE(host->IsVisible());
     EXPECT_FALSE(switches.Store().GetBool(DesignAid::kPropertyEditorVisibleValue, true));
@@ -329,7 +329,7 @@ TEST_F(DesignAidPanel, ThePropertyEditorTogglesWhileDesignIsActiveAndTheSettingF
     EXPECT_EQ(aid->GetWindowMakerHost()->GetName(), String(DesignAid::kWindowMakerHostName));
     EXPECT_EQ(aid->GetWindowTreeHost()->GetName(), String(DesignAid::kWindowTreeHostName));
     EXPECT_EQ(aid->GetWindowTree()->GetDesignAid(), aid);
-    EXPECT_TRUE(aid->GetWindowTreeHost()->GetFrame()->GetDesign().IsDesignExcluded());
+    EXPECT_TRUE(GetDesign(*aid->GetWindowTreeHost()->GetFrame()).IsDesignExcluded());
     DesignOff();
     for (UI::Native::HostWindow* tool : {aid->GetWindowMakerHost(), aid->GetWindowTreeHost(), host})
         EXPECT_FALSE(tool->IsVisible()) << tool->GetName().Bytes();

@@ -15,6 +15,7 @@
 #include "tests/support/SteppedTimers.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Text.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 
 namespace {
@@ -91,9 +92,9 @@ TEST_F(DesignMode, AHiddenWindowOfOurOwnIsNeverDesignedNorAnExcludedOrDetachedFr
     EXPECT_TRUE(Aid()->IsShown()) << "an excluded frame does not put the panel away";
 
     UI::Frame loose(canvas.get(), UI::Point(), UI::Rect(0, 99, 0, 99));
-    loose.GetDesign().UpdateDesignModeState();
-    EXPECT_FALSE(loose.GetDesign().IsDesignOn()) << "a frame without a host window";
-    EXPECT_FALSE(Aid()->GetFrame()->GetDesign().IsDesignOn()) << "the panel's own frame";
+    GetDesign(loose).UpdateDesignModeState();
+    EXPECT_FALSE(GetDesign(loose).IsDesignOn()) << "a frame without a host window";
+    EXPECT_FALSE(GetDesign(*Aid()->GetFrame()).IsDesignOn()) << "the panel's own frame";
 }
 
 TEST_F(DesignMode, SwitchingOnOpensTheDesignHostWindowBelowTheFrameAndThePanel)
@@ -113,8 +114,8 @@ TEST_F(DesignMode, SwitchingOnOpensTheDesignHostWindowBelowTheFrameAndThePanel)
     EXPECT_TRUE(host->IsVisible());
     EXPECT_TRUE(host->GetOptions().topmost);
     EXPECT_NE(Win::GetActiveWindow(), host->GetNativeHandle()) << "shown without activation";
-    EXPECT_TRUE(host->GetFrame()->GetDesign().IsDesignExcluded());
-    EXPECT_FALSE(host->GetFrame()->GetDesign().IsDesignOn());
+    EXPECT_TRUE(GetDesign(*host->GetFrame()).IsDesignExcluded());
+    EXPECT_FALSE(GetDesign(*host->GetFrame()).IsDesignOn());
     EXPECT_TRUE(canvas->IsDesignAllowed()) << "given back after the host window was made";
 
     const std::shared_ptr<UI::DesignAid> aid = canvas->GetDesignAid();
@@ -160,7 +161,7 @@ TEST_F(DesignMode, TheHoverTimerRunsEveryTenthOfASecondWhileOn)
     Win::ScopedTickClock installed{clock};
     DesignOn();
     ASSERT_TRUE(Design().HasHoverTimer());
-    frame->SetMouseInside(true);
+    frame->GetInput().SetMouseInside(true);
     Win::SetKeyDown(Win::VK_CONTROL, true);
     TestSupport::RunTimersFor(clock, 300);
     // No window is found under the cursor before the mouse editing's hit test exists.

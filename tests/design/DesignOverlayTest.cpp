@@ -5,9 +5,11 @@
 #include "design/PixelZoom.h"
 #include "platform/win/Bitmap.h"
 #include "tests/design/DesignScene.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/MemoryDrawContext.h"
+#include "ui/platform/DIBSection.h"
 
 namespace {
 
@@ -110,7 +112,7 @@ TEST_F(DesignOverlay, ACtrlHoveredWindowShowsAGreenLineToAWindowWithTheSameLeftE
     Design().AddToSelection(E(lower));
     // The hover check reads the cursor, with the mouse inside the frame as its host window says.
     CursorAt({60, 100});
-    frame->SetMouseInside(true);
+    frame->GetInput().SetMouseInside(true);
     Win::SetKeyDown(Win::VK_CONTROL, true);
     Send(Frame::kMouseMove, {60, 100});
     Win::SetKeyDown(Win::VK_CONTROL, false);

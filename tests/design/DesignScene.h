@@ -78,7 +78,7 @@ protected:
             settings.DeleteValue(value);
     }
 
-    UI::Design& Design() { return frame->GetDesign(); }
+    UI::Design& Design() { return GetDesign(*frame); }
     void DesignOn()
     {
         canvas->SetDesignMode(true);

@@ -22,6 +22,7 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/SimpleSliderGroup.h"
 #include "ui/controls/Text.h"
+#include "ui/core/FrameInput.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
@@ -381,12 +382,12 @@ TEST_F(PixelZoomTest, FrozenClicksAndDragsPickAndMeasureOnlyInsideTheView)
     // A click outside the view neither moves the points nor takes the capture.
     EXPECT_TRUE(zoom->OnLeftDown(Point(2, 390), 0));
     EXPECT_EQ(zoom->GetFirstPoint(), centre);
-    EXPECT_EQ(frame->GetCaptureWindow(), nullptr);
-    EXPECT_EQ(Aid()->GetFrame()->GetCaptureWindow(), nullptr);
+    EXPECT_EQ(frame->GetInput().GetCaptureWindow(), nullptr);
+    EXPECT_EQ(Aid()->GetFrame()->GetInput().GetCaptureWindow(), nullptr);
 
     zoom->OnLeftDown(ViewPointOf(Point(190, 145)), 0);
     EXPECT_EQ(zoom->GetFirstPoint(), Point(190, 145));
-    EXPECT_EQ(Aid()->GetFrame()->GetCaptureWindow(), zoom);
+    EXPECT_EQ(Aid()->GetFrame()->GetInput().GetCaptureWindow(), zoom);
     zoom->OnMouseMove(ViewPointOf(Point(192, 146)), 0);
     EXPECT_EQ(zoom->GetSecondPoint(), Point(192, 146));
     // Dragged past the view, the second point stays on the shown area.
@@ -395,7 +396,7 @@ TEST_F(PixelZoomTest, FrozenClicksAndDragsPickAndMeasureOnlyInsideTheView)
     zoom->OnMouseMove(Point(-50, -50), 0);
     EXPECT_EQ(zoom->GetSecondPoint(), source.TopLeft());
     zoom->OnLeftUp(Point(-50, -50), 0);
-    EXPECT_EQ(Aid()->GetFrame()->GetCaptureWindow(), nullptr);
+    EXPECT_EQ(Aid()->GetFrame()->GetInput().GetCaptureWindow(), nullptr);
     // Without the capture a move measures nothing.
     zoom->OnMouseMove(ViewPointOf(Point(199, 149)), 0);
     EXPECT_EQ(zoom->GetSecondPoint(), zoom->GetFirstPoint());
@@ -515,7 +516,7 @@ TEST_F(PixelZoomTest, TheZoomAreaMenuCopiesOrSavesTheView)
         EXPECT_EQ(user.offered,
                   (std::vector<std::u16string>{u"Copy zoom area to clipboard", u"Save zoom area as a PNG"}));
     }
-    EXPECT_EQ(Aid()->GetFrame()->GetDesign().GetCaptureArea(), std::optional<Rect>(view));
+    EXPECT_EQ(GetDesign(*Aid()->GetFrame()).GetCaptureArea(), std::optional<Rect>(view));
     std::vector<uint8_t> dib;
     Util::GetClipboardData(nullptr, Win::CF_DIB, dib, 1u << 24);
     ASSERT_EQ(dib.size(), 40u + static_cast<size_t>(view.Width() * view.Height() * 4));

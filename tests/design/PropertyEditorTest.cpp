@@ -45,7 +45,7 @@ TEST_F(PropertyEditorRows, TheEditorIsTheRootOfAGreyToolFrameInItsOwnHostWindow)
     EXPECT_EQ(host->GetSizeLimits().minHeight, 200);
     EXPECT_EQ(tool->GetRootWindow(), editor);
     EXPECT_EQ(tool->GetBackgroundColor(), UI::ColorFromRGB(221, 221, 221));
-    EXPECT_TRUE(tool->GetDesign().IsDesignExcluded());
+    EXPECT_TRUE(GetDesign(*tool).IsDesignExcluded());
     EXPECT_EQ(editor->GetRow(95).label->GetName(), String("Property Edit Label 95"));
     EXPECT_EQ(editor->GetRow(0).liveCombo->GetName(), String("Live Property ComboBox 0"));
 }

@@ -16,6 +16,7 @@
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/graphics/MemoryDrawContext.h"
@@ -134,11 +135,11 @@ TEST_F(WindowMakerTest, ListsTheTypesInByteOrderWithTheFirstChosen)
     EXPECT_EQ(host->GetSizeLimits().minHeight, std::optional<int32_t>(150));
     EXPECT_EQ(host->GetClientRect().Width(), 300u);
     EXPECT_EQ(host->GetClientRect().Height(), 150u);
-    EXPECT_TRUE(host->GetFrame()->GetDesign().IsDesignExcluded());
+    EXPECT_TRUE(GetDesign(*host->GetFrame()).IsDesignExcluded());
     EXPECT_EQ(host->GetFrame()->GetBackgroundColor(), 0xFFCCCCCDu);
     EXPECT_EQ(maker->GetScrollView()->GetBounds(), Rect(10, 289, 105, 139));
     EXPECT_EQ(maker->GetScrollView()->GetBorderColor(), std::optional<uint32_t>(0xFF000000u));
-    EXPECT_EQ(host->GetFrame()->GetFocusChain(),
+    EXPECT_EQ(host->GetFrame()->GetFocus().GetFocusChain(),
               (std::vector<Window*>{maker->GetTypeComboBox(), maker->GetNameEdit(), maker->GetCreateButton()}));
     EXPECT_FALSE(maker->GetCreateButton()->IsEnabled());
 }

@@ -133,7 +133,7 @@ TEST_F(WindowTreeTest, TheToolListsTheFramesWindowsInPreOrderInItsOwnHostWindow)
     EXPECT_FALSE(host->GetOptions().maximizeBox);
     EXPECT_EQ(Tree()->GetFrame()->GetWidth(), 840);
     EXPECT_EQ(Tree()->GetFrame()->GetHeight(), 400);
-    EXPECT_TRUE(Tree()->GetFrame()->GetDesign().IsDesignExcluded());
+    EXPECT_TRUE(GetDesign(*Tree()->GetFrame()).IsDesignExcluded());
     // The list over the filters, the legend's own width at the left.
     EXPECT_EQ(List().GetBounds(), UI::Rect(10, 829, 10, 329));
     EXPECT_EQ(Tree()->GetLegend()->GetBounds().x1, 10);

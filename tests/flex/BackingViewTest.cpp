@@ -18,6 +18,8 @@
 #include "tests/support/HostedFrame.h"
 #include "ui/core/FocusWalk.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/KeyCodes.h"
 #include "ui/core/Window.h"
 
@@ -202,11 +204,11 @@ TEST_F(BackingViewTest, APressTakesCaptureAndFocusOnlyWhenTheViewAcceptsIt)
             EXPECT_EQ(child->hitPoints, (std::vector<Brisvel::Point>{{5.0f, 6.0f}})) << "in the view's coordinates";
         }
         EXPECT_EQ(!child->heard.empty(), c.heard);
-        EXPECT_EQ(frame()->GetCaptureWindow() == window, c.handled);
-        EXPECT_EQ(frame()->GetFocusWindow() == window, c.handled && c.focusable);
+        EXPECT_EQ(frame()->GetInput().GetCaptureWindow() == window, c.handled);
+        EXPECT_EQ(frame()->GetFocus().GetFocusWindow() == window, c.handled && c.focusable);
 
         Mouse(Frame::kLeftUp, Point(25, 36));
-        EXPECT_EQ(frame()->GetCaptureWindow(), nullptr);
+        EXPECT_EQ(frame()->GetInput().GetCaptureWindow(), nullptr);
         child->RemoveFromParent();
         frame()->SetFocusWindow(nullptr);
     }
@@ -258,7 +260,7 @@ TEST_F(BackingViewTest, AnAcceptedPressGetsItsReleaseAndTheDragBetweenWhereverTh
     EXPECT_EQ(child->heard[1].location, (Brisvel::Point{250.0f, 150.0f}));
     EXPECT_EQ(child->heard[1].clickCount, 0);
     EXPECT_TRUE(parent->heard.empty()) << "the parent's hit test was never reached";
-    EXPECT_EQ(frame()->GetCaptureWindow(), nullptr);
+    EXPECT_EQ(frame()->GetInput().GetCaptureWindow(), nullptr);
 }
 
 TEST_F(BackingViewTest, AReleaseAtAWindowWithoutTheCaptureIsNotHandled)
@@ -279,7 +281,7 @@ TEST_F(BackingViewTest, AViewThatStopsTakingInputMidDragStillGivesUpTheCapture)
     child->SetAcceptsInput(false);
 
     EXPECT_FALSE(Mouse(Frame::kLeftUp, Point(25, 35)));
-    EXPECT_EQ(frame()->GetCaptureWindow(), nullptr) << "else every later event of the frame would go to it";
+    EXPECT_EQ(frame()->GetInput().GetCaptureWindow(), nullptr) << "else every later event of the frame would go to it";
     EXPECT_EQ(child->Kinds(), std::vector<std::string>{"down"});
 }
 
@@ -365,7 +367,7 @@ TEST_F(BackingViewTest, AReversedFlexDirectionReversesTheClassicTabOrder)
         {Brisvel::FlexDirection::ColumnReverse, false, {"c", "b", "a", "c"}},
         {Brisvel::FlexDirection::RowReverse, true, {"a", "b", "c", "a"}},
     };
-    frame()->SetUseFocusChain(false);
+    frame()->GetFocus().SetUseFocusChain(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.direction)) + (c.backward ? " backward" : " forward"));
         auto row = AddChild(Rect{0.0f, 0.0f, 400.0f, 100.0f});
@@ -380,7 +382,7 @@ TEST_F(BackingViewTest, AReversedFlexDirectionReversesTheClassicTabOrder)
             EXPECT_TRUE(frame()->HandleKey(Frame::kKeyDown, Frame::kTabKey, u'\t',
                                            c.backward ? uint32_t{Frame::kShift} : 0u, false));
             for (const auto& [name, window] : named) {
-                if (frame()->GetFocusWindow() == window)
+                if (frame()->GetFocus().GetFocusWindow() == window)
                     visited.push_back(name);
             }
         }
@@ -430,7 +432,7 @@ TEST_F(BackingViewTest, DisablingAControlDimsItOnceAndEnablingRestoresIt)
         EXPECT_EQ(window->GetOwnAlpha(), step.alpha);
         EXPECT_EQ(window->GetEffectiveAlpha(), step.alpha);
     }
-    EXPECT_EQ(frame()->GetFocusWindow(), nullptr) << "disabling drops the focus";
+    EXPECT_EQ(frame()->GetFocus().GetFocusWindow(), nullptr) << "disabling drops the focus";
 }
 
 TEST_F(BackingViewTest, FocusComingAndGoingIsToldToTheAncestors)
@@ -454,13 +456,13 @@ TEST_F(BackingViewTest, ARemovedOrDestroyedViewGivesUpTheCapture)
         else
             root->InsertChild(child);
         ASSERT_TRUE(Mouse(Frame::kLeftDown, Point(25, 35), Frame::kLeftButton));
-        ASSERT_EQ(frame()->GetCaptureWindow(), child->GetBackingWindow());
+        ASSERT_EQ(frame()->GetInput().GetCaptureWindow(), child->GetBackingWindow());
         ASSERT_EQ(Win::GetCapture(), hosted.host->GetNativeHandle());
         if (destroy)
             child.reset();
         else
             child->RemoveFromParent();
-        EXPECT_EQ(frame()->GetCaptureWindow(), nullptr);
+        EXPECT_EQ(frame()->GetInput().GetCaptureWindow(), nullptr);
         EXPECT_EQ(Win::GetCapture(), nullptr);
         EXPECT_FALSE(Mouse(Frame::kLeftUp, Point(25, 35)));
     }
@@ -476,7 +478,7 @@ TEST_F(BackingViewTest, AnEventForAViewNoSharedPointerOwnsIsDroppedAndNothingEsc
     EXPECT_FALSE(Mouse(Frame::kLeftDown, Point(25, 35), Frame::kLeftButton));
     EXPECT_FALSE(Mouse(Frame::kMouseWheel, Point(25, 35), 0, 120.0f));
     EXPECT_FALSE(unowned.GetBackingWindow()->OnKeyDown(UI::kLeftKey, 0, false));
-    EXPECT_EQ(frame()->GetCaptureWindow(), nullptr);
+    EXPECT_EQ(frame()->GetInput().GetCaptureWindow(), nullptr);
     EXPECT_TRUE(unowned.heard.empty()) << "the listener is not called";
     EXPECT_EQ(unowned.hitPoints.size(), 1u) << "the hit test needs no owner";
 }
@@ -486,8 +488,8 @@ TEST_F(BackingViewTest, AListenerThatThrowsLeavesThePressUnhandled)
     child = AddChild<FocusableView>(Rect{20.0f, 30.0f, 100.0f, 50.0f});
     child->throwOnDown = true;
     EXPECT_FALSE(Mouse(Frame::kLeftDown, Point(25, 35), Frame::kLeftButton));
-    EXPECT_EQ(frame()->GetCaptureWindow(), nullptr);
-    EXPECT_EQ(frame()->GetFocusWindow(), nullptr);
+    EXPECT_EQ(frame()->GetInput().GetCaptureWindow(), nullptr);
+    EXPECT_EQ(frame()->GetFocus().GetFocusWindow(), nullptr);
 }
 
 TEST_F(BackingViewTest, HoverEnterAndExitReachTheListenerWithoutAHitTest)
@@ -495,9 +497,9 @@ TEST_F(BackingViewTest, HoverEnterAndExitReachTheListenerWithoutAHitTest)
     child = AddChild(Rect{20.0f, 30.0f, 100.0f, 50.0f});
     child->hits = false;
     child->GetBackingWindow()->SetWantsHoverMoves(true);
-    frame()->SetMouseInside(true);
+    frame()->GetInput().SetMouseInside(true);
     EXPECT_TRUE(Mouse(Frame::kMouseMove, Point(30, 40)));
-    frame()->SetMouseInside(true);
+    frame()->GetInput().SetMouseInside(true);
     Mouse(Frame::kMouseMove, Point(300, 200));
     EXPECT_EQ(child->Kinds(), (std::vector<std::string>{"enter", "move", "exit"}));
     EXPECT_EQ(child->heard[0].location, (Brisvel::Point{30.0f, 40.0f}));

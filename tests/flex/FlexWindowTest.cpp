@@ -13,6 +13,8 @@
 #include "tests/flex/ViewTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameOverlays.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/OverlayWindow.h"
 #include "ui/core/PlatformSupport.h"
@@ -85,7 +87,7 @@ TEST_F(FlexWindow, OpensTheHostAtTheRectangleAndTakesOverTheFramesSwitches)
     EXPECT_EQ(frame().GetWidth(), 321);
     EXPECT_EQ(frame().GetHeight(), 200);
     EXPECT_TRUE(host_->IsVisible());
-    EXPECT_FALSE(frame().IsTabFocusWalkEnabled());
+    EXPECT_FALSE(frame().GetFocus().IsTabFocusWalkEnabled());
     EXPECT_TRUE(frame().IsPaintEnabled());
 
     // A host that is open already stays where it is.
@@ -250,7 +252,7 @@ TEST_F(FlexWindow, TheOverlayHostIsATopLevelOverlayWindowOfTheFrame)
     EXPECT_EQ(overlay->GetParent(), nullptr);
     EXPECT_EQ(overlay->GetFrame(), &frame());
     EXPECT_TRUE(IsTopLevel(frame(), overlay));
-    EXPECT_NE(frame().FindOverlayRecord(overlay), nullptr);
+    EXPECT_NE(frame().GetOverlays().FindOverlayRecord(overlay), nullptr);
 }
 
 TEST_F(FlexWindow, GoingTakesTheRootOutOfTheFrameAndStopsFollowingIt)

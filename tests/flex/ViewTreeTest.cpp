@@ -10,6 +10,7 @@
 #include "flex/View.h"
 #include "flex/YogaLeaf.h"
 #include "tests/flex/ViewTestSupport.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/Window.h"
 
 namespace {
@@ -479,9 +480,9 @@ TEST_F(PaintedTree, LeavingTheTreeEndsTheMouseCapture)
     root->InsertChild(parent);
     parent->InsertChild(child);
     frame.SetMouseCapture(child->GetBackingWindow());
-    ASSERT_EQ(frame.GetCaptureWindow(), child->GetBackingWindow());
+    ASSERT_EQ(frame.GetInput().GetCaptureWindow(), child->GetBackingWindow());
     parent->RemoveFromParent();
-    EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(frame.GetInput().GetCaptureWindow(), nullptr);
 }
 
 }  // namespace

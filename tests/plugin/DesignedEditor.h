@@ -106,12 +106,12 @@ public:
     {
         if (Editor(0) != 0)
             return false;
-        if (!Frame()->GetDesign().IsDesignOn()) {
+        if (!GetDesign(*Frame()).IsDesignOn()) {
             if (!PressDesignKeys())
                 return false;
             Frame()->GetCanvas()->Tick();
         }
-        return Frame()->GetDesign().IsDesignOn();
+        return GetDesign(*Frame()).IsDesignOn();
     }
     // Ctrl+Shift+Alt+D as the host hands it on; whether the editor took it.
     bool PressDesignKeys()

@@ -56,7 +56,7 @@ private:
 class EditorDesignKeys : public ::testing::Test {
 protected:
     UI::DSPFrame* Frame() const { return editor.Frame(); }
-    UI::Design& Design() const { return Frame()->GetDesign(); }
+    UI::Design& Design() const { return GetDesign(*Frame()); }
     String Message() const { return Frame()->GetCanvas()->GetDesignAid()->GetMessageText()->GetText(); }
 
     void OpenDesigned() { ASSERT_TRUE(editor.OpenDesigned()); }

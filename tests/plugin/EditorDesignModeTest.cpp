@@ -21,6 +21,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/Text.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowDesignInterface.h"
@@ -66,9 +67,9 @@ TEST_F(EditorDesignMode, CtrlShiftAltDFromTheHostDesignsTheEditorAndShowsTheDesi
     UI::Canvas* const canvas = frame->GetCanvas();
 
     ASSERT_TRUE(editor.PressDesignKeys());
-    EXPECT_FALSE(frame->GetDesign().IsDesignOn()) << "until the canvas ticks";
+    EXPECT_FALSE(GetDesign(*frame).IsDesignOn()) << "until the canvas ticks";
     canvas->Tick();
-    ASSERT_TRUE(frame->GetDesign().IsDesignOn());
+    ASSERT_TRUE(GetDesign(*frame).IsDesignOn());
     UI::DesignAid* const aid = canvas->GetDesignAid().get();
     ASSERT_NE(aid, nullptr);
     auto* const panelHost = dynamic_cast<UI::Native::HostWindowWindows*>(aid->GetHostWindow());
@@ -90,8 +91,8 @@ TEST_F(EditorDesignMode, CtrlShiftAltDFromTheHostDesignsTheEditorAndShowsTheDesi
     }
     ASSERT_EQ(picked.size(), 2u);
     for (UI::Window* window : picked)
-        frame->GetDesign().AddToSelection(window->GetDesignInterface());
-    frame->GetDesign().UpdatePrompt();
+        GetDesign(*frame).AddToSelection(window->GetDesignInterface());
+    GetDesign(*frame).UpdatePrompt();
     EXPECT_EQ(aid->GetNameText()->GetText(), String("2 windows selected"));
     EXPECT_EQ(aid->GetGeometryEdits()[2]->GetText(), String("[...]"));
     panelHost->RequestUpdate();
@@ -101,10 +102,10 @@ TEST_F(EditorDesignMode, CtrlShiftAltDFromTheHostDesignsTheEditorAndShowsTheDesi
 
     ASSERT_TRUE(editor.PressDesignKeys());
     canvas->Tick();
-    EXPECT_FALSE(frame->GetDesign().IsDesignOn());
+    EXPECT_FALSE(GetDesign(*frame).IsDesignOn());
     EXPECT_FALSE(panelHost->IsVisible());
     EXPECT_FALSE(aid->IsShown());
-    EXPECT_TRUE(frame->GetDesign().GetSelection().empty());
+    EXPECT_TRUE(GetDesign(*frame).GetSelection().empty());
     EXPECT_EQ(editor.Editor(1), 0);
 }
 
@@ -116,11 +117,11 @@ TEST_F(EditorDesignMode, ADragThroughTheHostsMouseSelectorMovesAWindowAndShowsIt
     UI::Canvas* const canvas = frame->GetCanvas();
     ASSERT_TRUE(editor.PressDesignKeys());
     canvas->Tick();
-    ASSERT_TRUE(frame->GetDesign().IsDesignOn());
+    ASSERT_TRUE(GetDesign(*frame).IsDesignOn());
 
     // The editor's own windows sit in flex layouts that place them, and those ignore a drag (the
     // layout owns their bounds); a freely placed window of the editor's frame takes it.
-    UI::Design& design = frame->GetDesign();
+    UI::Design& design = GetDesign(*frame);
     auto* const probe = new UI::Window(frame, nullptr, "Design Probe");
     probe->SetBounds(300, 120, 80, 40);
     probe->Show();
@@ -149,7 +150,7 @@ TEST_F(EditorDesignMode, ADragThroughTheHostsMouseSelectorMovesAWindowAndShowsIt
     design.AddGuide(1, 90, true);
     const UI::Point origin = UI::Native::PlatformSupportFactoryImpl::Get().GetFrameScreenOrigin(frame);
     Win::SetCursorPos(origin.x + after.x1 + 2, origin.y + after.y1 + 2);
-    frame->SetMouseInside(true);
+    frame->GetInput().SetMouseInside(true);
     Win::SetKeyDown(Win::VK_CONTROL, true);
     Mouse(editor, 6, after.x1 + 2, after.y1 + 2);
     Win::SetKeyDown(Win::VK_CONTROL, false);

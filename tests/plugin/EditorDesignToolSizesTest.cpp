@@ -94,9 +94,9 @@ protected:
         Element* const container = PluginTest::KeyedContainer(*Frame());
         if (container == nullptr)
             return false;
-        Frame()->GetDesign().BeginPlacement("Box", "Sized Probe", container);
+        GetDesign(*Frame()).BeginPlacement("Box", "Sized Probe", container);
         const UI::Point origin = container->GetFramePosition();
-        return editor.Click(origin.x + 20, origin.y + 20) && Frame()->GetDesign().GetSelection().size() == 1;
+        return editor.Click(origin.x + 20, origin.y + 20) && GetDesign(*Frame()).GetSelection().size() == 1;
     }
     // The pointer enters the editor's window at the frame point, as the loupe follows it.
     void PointerInto(UI::Point at) const

@@ -695,7 +695,7 @@ TEST_F(InstanceEditor, TheHostsConsoleLinesReachTheCommands)
     settings.DeleteValue(UI::Design::kRuntimeDesignEnableValue);
     EXPECT_EQ(ConsoleLine(*plugin_, "enabledesign"), HostProtocol::kDone);
     EXPECT_TRUE(settings.GetBool(UI::Design::kRuntimeDesignEnableValue, false));
-    UI::Design& design = editor->GetDSPFrame()->GetDesign();
+    UI::Design& design = GetDesign(*editor->GetDSPFrame());
     EXPECT_FALSE(design.IsDesignOn());
     EXPECT_EQ(ConsoleLine(*plugin_, "designaid"), HostProtocol::kDone);
     EXPECT_FALSE(design.IsDesignOn()) << "design mode follows at the next tick";

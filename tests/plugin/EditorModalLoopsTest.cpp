@@ -100,7 +100,7 @@ public:
     {
         editor.Frame()->GetCanvas()->SetDesignMode(!off);
         editor.Frame()->GetCanvas()->Tick();
-        EXPECT_EQ(editor.Frame()->GetDesign().IsDesignOn(), !off);
+        EXPECT_EQ(GetDesign(*editor.Frame()).IsDesignOn(), !off);
     }
     // A readout of the test's over everything at the frame's (300, 200), on a parameter of the
     // instance: a right click on it opens the frame's shared context menu.
@@ -290,7 +290,7 @@ TEST_F(EditorModalLoops, AHostClosingTheEditorInsideALoopEndsItAndTheCallReturns
         // Design mode stays on in the canvas: the new frame takes it at the next tick.
         ASSERT_EQ(editor.Editor(0), 0);
         editor.Frame()->GetCanvas()->Tick();
-        ASSERT_TRUE(editor.Frame()->GetDesign().IsDesignOn());
+        ASSERT_TRUE(GetDesign(*editor.Frame()).IsDesignOn());
     }
 }
 

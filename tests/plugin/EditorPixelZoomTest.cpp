@@ -57,7 +57,7 @@ protected:
         frame = editor.plugin->GetEditor()->GetDSPFrame();
         ASSERT_TRUE(editor.PressDesignKeys());
         frame->GetCanvas()->Tick();
-        ASSERT_TRUE(frame->GetDesign().IsDesignOn());
+        ASSERT_TRUE(GetDesign(*frame).IsDesignOn());
         aid = frame->GetCanvas()->GetDesignAid().get();
         ASSERT_NE(aid, nullptr);
         zoom = aid->GetPixelZoom();

@@ -58,7 +58,7 @@ protected:
         return String("ResourceOverridePath.%1").Arg(editor.plugin->Definition().GetProductCode());
     }
     UI::DSPFrame* Frame() const { return editor.Frame(); }
-    UI::Design& Design() const { return Frame()->GetDesign(); }
+    UI::Design& Design() const { return GetDesign(*Frame()); }
     UI::DesignAid* Aid() const { return Frame()->GetCanvas()->GetDesignAid().get(); }
     PropertyEditor* Tool() const { return Aid() != nullptr ? Aid()->GetPropertyEditor() : nullptr; }
     Element* KeyedContainer() const { return PluginTest::KeyedContainer(*Frame()); }

@@ -109,7 +109,7 @@ TEST_F(EditorWindowMaker, ListsTheEditorsTypesAndPlacesTheChosenOneAtTheClick)
     maker->GetNameEdit()->editCommitted.Emit();
     ASSERT_TRUE(maker->GetCreateButton()->IsEnabled());
     maker->GetCreateButton()->GetClickedSignal().Emit();
-    EXPECT_EQ(frame->GetDesign().GetPendingCommand(), std::optional<int>(UI::Design::kPlaceNewWindow));
+    EXPECT_EQ(GetDesign(*frame).GetPendingCommand(), std::optional<int>(UI::Design::kPlaceNewWindow));
     EXPECT_EQ(maker->GetParentText()->GetText(), String("Click to place the new SimplePushButton 'Made Button'"));
 
     host->RequestUpdate();
@@ -118,9 +118,9 @@ TEST_F(EditorWindowMaker, ListsTheEditorsTypesAndPlacesTheChosenOneAtTheClick)
               std::nullopt);
 
     ASSERT_TRUE(editor.Click(120, 90));
-    EXPECT_FALSE(frame->GetDesign().GetPendingCommand());
-    ASSERT_EQ(frame->GetDesign().GetSelection().size(), 1u) << "the new window is selected";
-    UI::Window* const made = frame->GetDesign().GetSelection().front()->GetWindow();
+    EXPECT_FALSE(GetDesign(*frame).GetPendingCommand());
+    ASSERT_EQ(GetDesign(*frame).GetSelection().size(), 1u) << "the new window is selected";
+    UI::Window* const made = GetDesign(*frame).GetSelection().front()->GetWindow();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetName(), String("Made Button"));
     EXPECT_NE(dynamic_cast<UI::SimplePushButton*>(made), nullptr);

@@ -50,7 +50,7 @@ protected:
                                      .Arg(value));
     }
     UI::DSPFrame* Frame() const { return editor.Frame(); }
-    UI::Design& Design() const { return Frame()->GetDesign(); }
+    UI::Design& Design() const { return GetDesign(*Frame()); }
     UI::DesignAid* Aid() const { return Frame()->GetCanvas()->GetDesignAid().get(); }
     WindowTree* Tree() const { return Aid() != nullptr ? Aid()->GetWindowTree() : nullptr; }
 

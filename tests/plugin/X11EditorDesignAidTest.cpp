@@ -72,7 +72,7 @@ protected:
         if (!editor_->PressDesignKeys())
             return nullptr;
         frame->GetCanvas()->Tick();
-        return frame->GetDesign().IsDesignOn() ? frame : nullptr;
+        return GetDesign(*frame).IsDesignOn() ? frame : nullptr;
     }
 
     // A freely placed window at (300, 120), 80 x 40: the editor's own sit in flex layouts, which
@@ -122,7 +122,7 @@ TEST_F(X11EditorDesignAid, ThePanelIsAWindowOfItsOwnThatTheManagersCloseOnlyHide
     EXPECT_FALSE(panel->IsVisible());
     EXPECT_FALSE(aid->IsForceDesignOn());
     EXPECT_FALSE(aid->IsShown());
-    EXPECT_TRUE(frame->GetDesign().IsDesignOn()) << "closing the panel ends no design mode";
+    EXPECT_TRUE(GetDesign(*frame).IsDesignOn()) << "closing the panel ends no design mode";
 }
 
 // The developer drags one of the designed frame's windows with the mouse, as the X server reports
@@ -145,7 +145,7 @@ TEST_F(X11EditorDesignAid, ADragThroughTheServerMovesAWindowAndShowsItsFrame)
     XTestInput::Sync();
     TestSupport::SettleX11(3);
 
-    ASSERT_EQ(frame->GetDesign().GetSelection(), std::vector<Quendle::DesignInterface*>{picked});
+    ASSERT_EQ(GetDesign(*frame).GetSelection(), std::vector<Quendle::DesignInterface*>{picked});
     const UI::Rect after = UI::Design::FrameRect(*picked);
     EXPECT_EQ(after.x1, before.x1 + 7);
     EXPECT_EQ(after.y1, before.y1 + 3);
@@ -182,7 +182,7 @@ TEST_F(X11EditorDesignAid, ArrowKeysThroughTheServerNudgeTheSelectedWindow)
     XTestInput::ClickAt(x, 340, 140);
     XTestInput::Sync();
     TestSupport::SettleX11(3);
-    ASSERT_EQ(frame->GetDesign().GetSelection(), std::vector<Quendle::DesignInterface*>{probe->GetDesignInterface()});
+    ASSERT_EQ(GetDesign(*frame).GetSelection(), std::vector<Quendle::DesignInterface*>{probe->GetDesignInterface()});
 
     constexpr unsigned long kRightKey = 0xFF53;
     constexpr unsigned long kUpKey = 0xFF52;

@@ -18,6 +18,7 @@
 #include "ui/controls/ToolTip.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/SimpleTimer.h"
@@ -77,6 +78,7 @@ Canvas::Canvas(const String& name, int32_t versionNumber, const String& layoutFo
     : styleSheet_(std::make_shared<Util::StyleSheet>()), palette_(std::make_shared<Palette>()),
       layoutFolder_(layoutFolder), name_(name), versionNumber_(versionNumber), cacheSettings_(cacheSettings)
 {
+    InstallDesignTool();
     (void)canvasMessagesAtLoad;
     // Every font of the editor is made on a canvas: its families are looked up in the machine's
     // installed-fonts list, which the graphics fill.
@@ -401,8 +403,8 @@ void Canvas::Tick()
         Frame* const frame = frames_[i];
         frame->GetWindowAnimator().Tick();
         if (i < frames_.size() && frames_[i] == frame) {
-            frame->GetDesign().UpdateDesignModeState();
-            frame->CheckFocusIndicatorTimeout();
+            GetDesign(*frame).UpdateDesignModeState();
+            frame->GetFocus().CheckFocusIndicatorTimeout();
         }
     }
     FireTimers();
@@ -614,7 +616,7 @@ void Canvas::UpdateDynamicHelp()
     if (commandManager_.FindCommand(helpCommand) == nullptr)
         return;
     Frame* const frame = FindFrameUnderCursor(frames_);
-    if (frame == nullptr || frame->GetDesign().IsDesignOn())
+    if (frame == nullptr || GetDesign(*frame).IsDesignOn())
         return;
     const Point point = Native::PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(frame);
     Window* const found = SearchRootWindows(frame, [&](Window* root) { return FindHelpWindow(root, point); });
@@ -675,7 +677,7 @@ void Canvas::UpdateToolTip()
 void Canvas::ShowToolTipUnderCursor()
 {
     Frame* const frame = FindFrameUnderCursor(frames_);
-    if (frame == nullptr || frame->GetDesign().IsDesignOn())
+    if (frame == nullptr || GetDesign(*frame).IsDesignOn())
         return;
     const Point point = Native::PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(frame);
     Window* const found =
@@ -738,7 +740,7 @@ bool Canvas::ShowPaletteEditor(Window* caller)
         auto* const editor = new PaletteEditor(frame, settings_, String(PaletteEditor::kDefaultEnableSettingName),
                                                String(PaletteEditor::kDefaultGroupName));
         frame->SetRootWindow(editor);
-        frame->GetDesign().SetDesignExcluded(true);
+        GetDesign(*frame).SetDesignExcluded(true);
         paletteEditorHost_->SetMinimumSize(410, 250);
         const Native::HostWindowOptions options;
         paletteEditorHost_->Open(
@@ -774,7 +776,7 @@ Frame* Canvas::GetToolTipHostWindow()
         Frame* const frame = toolTipHost_ ? toolTipHost_->GetFrame() : nullptr;
         if (frame == nullptr)
             return nullptr;
-        frame->GetDesign().SetDesignExcluded(true);
+        GetDesign(*frame).SetDesignExcluded(true);
         // Nothing else lets this frame paint (the plug-in does so for its editor's frame only):
         // without it the tip's window shows nothing of the tip.
         frame->SetPaintEnabled(true);

@@ -7,6 +7,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowRef.h"
 #include "ui/graphics/DIBits.h"
@@ -41,7 +42,7 @@ bool Button::HitTest(const Point& point) const
 
 bool Button::HoldsCapture() const
 {
-    return GetFrame() != nullptr && GetFrame()->GetCaptureWindow() == this;
+    return GetFrame() != nullptr && GetFrame()->GetInput().GetCaptureWindow() == this;
 }
 
 bool Button::UnpressesOffButton() const

@@ -11,6 +11,7 @@
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DrawContext.h"
@@ -263,7 +264,7 @@ Point ComboBox::ScreenToPopup(const Point& screen) const
 
 bool ComboBox::HoldsCapture() const
 {
-    return GetFrame() != nullptr && GetFrame()->GetCaptureWindow() == this;
+    return GetFrame() != nullptr && GetFrame()->GetInput().GetCaptureWindow() == this;
 }
 
 void ComboBox::OpenPopup(const Point& point, bool byMouse)
@@ -315,8 +316,8 @@ void ComboBox::OpenPopup(const Point& point, bool byMouse)
         const Win::HWND owner = boxHost != nullptr ? boxHost->GetNativeHandle() : nullptr;
         popupHost_->OpenAt(nullptr, owner, String("%1 Popup").Arg(GetName()), rect, false, options, true);
         if (GetFrame() != nullptr) {
-            Design& design = popupHost_->GetFrame()->GetDesign();
-            design.SetDesignExcluded(GetFrame()->GetDesign().IsDesignExcluded());
+            Design& design = GetDesign(*popupHost_->GetFrame());
+            design.SetDesignExcluded(GetDesign(*GetFrame()).IsDesignExcluded());
             design.UpdateDesignModeState();
         }
     }

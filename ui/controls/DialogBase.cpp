@@ -11,6 +11,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/FocusWalk.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowAnimator.h"
 
@@ -191,7 +192,7 @@ bool Base::OnMouseWheel(const Point&, float, float, uint32_t)
 
 bool Base::OnKeyDown(uint32_t key, uint32_t modifiers, bool repeat)
 {
-    Window* const focused = GetFrame() != nullptr ? GetFrame()->GetFocusWindow() : nullptr;
+    Window* const focused = GetFrame() != nullptr ? GetFrame()->GetFocus().GetFocusWindow() : nullptr;
     if (focused != nullptr && focused->ClaimsKey(key, modifiers, repeat))
         return false;
     if (key == kEscapeKey) {
@@ -276,7 +277,8 @@ void Base::Show(bool animated)
     frame->SetFocusWindow(nullptr);
     // The other dialog's close handlers, and this one's own hooks, may delete this dialog.
     const WindowRef self(this);
-    if (Base* const active = frame->GetActiveDialog(); active != nullptr && active != this)
+    // Only dialogs become a frame's active dialog.
+    if (Base* const active = static_cast<Base*>(frame->GetActiveDialog()); active != nullptr && active != this)
         active->Close(false);
     if (!self)
         return;
@@ -357,8 +359,8 @@ void Base::FinishShowing(bool layOut)
     // Focus handlers may delete this dialog.
     const WindowRef self(this);
     if (!SetsOwnInitialFocus()) {
-        if (frame->GetUseFocusChain()) {
-            const std::vector<Window*>& chain = frame->GetFocusChain();
+        if (frame->GetFocus().GetUseFocusChain()) {
+            const std::vector<Window*>& chain = frame->GetFocus().GetFocusChain();
             if (!chain.empty()) {
                 Window* const first = chain.front();
                 frame->SetFocusWindow(first->IsVisibleOnScreen() && IsEnabledOnScreen(first) ? first : nullptr);
@@ -367,7 +369,7 @@ void Base::FinishShowing(bool layOut)
             frame->SetFocusTo(kFocusForward, FindFocusableWindow(kFocusForward, frame->GetRootWindow()));
         }
     }
-    if (self && frame->IsFocusIndicatorShown())
+    if (self && frame->GetFocus().IsFocusIndicatorShown())
         frame->ShowFocusIndicator();
     if (self && layOut)
         Layout();

@@ -7,6 +7,7 @@
 
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
+#include "ui/core/FrameDialogInterface.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/KeyCodes.h"
 #include "ui/core/Window.h"
@@ -24,7 +25,7 @@ namespace Dialog {
 // The base of the dialogs that open inside the editor window: a framed panel with a caption, shown
 // and closed with short animations through the frame's animator, swallowing the mouse over itself,
 // and the one active dialog of its frame. UI thread only.
-class Base : public Window {
+class Base : public Window, public FrameDialogInterface {
 public:
     enum State : int { kHidden = 0, kShowing = 1, kShown = 2, kClosing = 3 };
     // 0 slides up from below, 1 down from above (no caption), 2 grows down from its top edge (no
@@ -117,6 +118,11 @@ public:
     Line* GetCaptionLine() const { return captionLine_; }
 
 private:
+    // What the frame asks of its active dialog.
+    Window* GetDialogWindow() override { return this; }
+    bool IsDialogTransitioning() const override { return GetState() == kShowing || GetState() == kClosing; }
+    bool IsDialogModal() const override { return IsModal(); }
+
     // Reads both palette colours and gives them to the children.
     void ApplyColors();
     // Fades the root's fadeable windows, children before their parents; the number faded.

@@ -4,6 +4,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/KeyCodes.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DrawContext.h"
@@ -147,7 +148,7 @@ bool Hyperlink::OnLeftDown(const Point&, uint32_t)
 bool Hyperlink::OnLeftUp(const Point& point, uint32_t)
 {
     Frame* frame = GetFrame();
-    if (frame == nullptr || frame->GetCaptureWindow() != this)
+    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != this)
         return false;
     frame->ReleaseMouseCapture(this);
     if (point.x >= 0 && point.x <= GetWidth() - 1 && point.y >= 0 && point.y <= GetHeight() - 1)

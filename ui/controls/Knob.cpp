@@ -14,6 +14,7 @@
 #include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/AGGRenderHelper.h"
 #include "ui/platform/AccessibilityServerRoot.h"
@@ -367,7 +368,7 @@ bool Knob::OnLeftDown(const Point& point, uint32_t)
 bool Knob::OnMouseMove(const Point& point, uint32_t modifiers)
 {
     Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetCaptureWindow() != this)
+    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != this)
         return false;
     if ((modifiers & kRightButton) != 0)
         return true;
@@ -383,7 +384,7 @@ bool Knob::OnMouseMove(const Point& point, uint32_t modifiers)
 bool Knob::OnLeftUp(const Point&, uint32_t)
 {
     Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetCaptureWindow() != this)
+    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != this)
         return true;
     frame->ReleaseMouseCapture(this);
     EndParamChange();
@@ -407,7 +408,7 @@ bool Knob::OnLeftDoubleClick(const Point& point, uint32_t modifiers)
 bool Knob::OnRightDown(const Point&, uint32_t)
 {
     Frame* const frame = GetFrame();
-    if (frame != nullptr && frame->GetCaptureWindow() != this)
+    if (frame != nullptr && frame->GetInput().GetCaptureWindow() != this)
         frame->SetMouseCapture(this);
     InvalidateWhole();
     return true;
@@ -416,7 +417,7 @@ bool Knob::OnRightDown(const Point&, uint32_t)
 bool Knob::OnRightUp(const Point&, uint32_t)
 {
     Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetCaptureWindow() != this)
+    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != this)
         return true;
     frame->ReleaseMouseCapture(this);
     InvalidateWhole();

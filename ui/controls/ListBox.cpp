@@ -6,6 +6,7 @@
 #include "ui/controls/DefaultFont.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/Image.h"
@@ -580,7 +581,7 @@ bool ListBox::OnLeftDown(const Point& point, uint32_t modifiers)
 
 bool ListBox::OnLeftUp(const Point&, uint32_t)
 {
-    if (Frame* frame = GetFrame(); frame != nullptr && frame->GetCaptureWindow() == this)
+    if (Frame* frame = GetFrame(); frame != nullptr && frame->GetInput().GetCaptureWindow() == this)
         frame->ReleaseMouseCapture(this);
     InvalidateWhole();
     return true;

@@ -6,6 +6,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/DrawContext.h"
@@ -227,8 +228,8 @@ void Menu::ShowAt(Window* window, std::optional<Point> point)
 void Menu::Hide()
 {
     Frame* const frame = GetFrame();
-    if (modal_ && frame != nullptr && frame->GetCaptureWindow() != nullptr)
-        frame->ReleaseMouseCapture(frame->GetCaptureWindow());
+    if (modal_ && frame != nullptr && frame->GetInput().GetCaptureWindow() != nullptr)
+        frame->ReleaseMouseCapture(frame->GetInput().GetCaptureWindow());
     if (highlighted_ && *highlighted_ < items_.size() && items_[*highlighted_].submenu != nullptr)
         items_[*highlighted_].submenu->Hide();
     highlighted_.reset();

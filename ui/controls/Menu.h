@@ -8,6 +8,7 @@
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
 #include "ui/core/FocusWalk.h"
+#include "ui/core/FrameDialogInterface.h"
 #include "ui/core/Window.h"
 
 namespace UI {
@@ -18,7 +19,7 @@ struct DIBits;
 // rows), each with a chosen signal. While shown and modal it holds the mouse capture, highlights
 // the row under the pointer and closes on the next click, wherever it lands. Not the native menu
 // of the platform layer.
-class Menu : public Window, public Quendle::CanFocus {
+class Menu : public Window, public Quendle::CanFocus, public FrameMenuInterface {
 public:
     struct Item {
         std::shared_ptr<Window> window;
@@ -103,6 +104,10 @@ protected:
     virtual std::shared_ptr<Window> CreateTextItemWindow(const String& text);
 
 private:
+    // What the frame keeps of its shared context menu.
+    Window* GetMenuWindow() override { return this; }
+    Menu* GetMenu() override { return this; }
+
     enum class Event { kLeftDown, kRightDown, kRightUp, kMouseMove };
     // Offers the event to the highlighted row's submenu first; true when it took it.
     bool ForwardToSubmenu(Event event, const Point& point, uint32_t modifiers);

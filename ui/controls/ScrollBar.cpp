@@ -6,6 +6,7 @@
 
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 
 namespace UI {
@@ -164,7 +165,7 @@ bool ScrollBar::OnLeftDown(const Point& point, uint32_t)
 
 bool ScrollBar::OnLeftUp(const Point&, uint32_t)
 {
-    if (Frame* frame = GetFrame(); frame != nullptr && frame->GetCaptureWindow() == this)
+    if (Frame* frame = GetFrame(); frame != nullptr && frame->GetInput().GetCaptureWindow() == this)
         frame->ReleaseMouseCapture(this);
     dragMode_ = kNoDrag;
     thumbPressed_ = false;

@@ -8,6 +8,7 @@
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/Splitter.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DrawContext.h"
 
@@ -324,7 +325,7 @@ void ScrollView::ScrollTo(int32_t x, int32_t y)
         return;
     scrollOffset_ = clamped;
     UpdateContentLayout();
-    if (Frame* frame = GetFrame(); frame != nullptr && frame->IsMouseInside())
+    if (Frame* frame = GetFrame(); frame != nullptr && frame->GetInput().IsMouseInside())
         frame->UpdateMouseOver(Native::PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(frame), 0, false);
 }
 

@@ -15,6 +15,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowRef.h"
 #include "ui/graphics/DIBits.h"
@@ -286,7 +287,7 @@ void ScrubText::OnFocusIn()
 
 bool ScrubText::HoldsCapture() const
 {
-    return GetFrame() != nullptr && GetFrame()->GetCaptureWindow() == this;
+    return GetFrame() != nullptr && GetFrame()->GetInput().GetCaptureWindow() == this;
 }
 
 void ScrubText::SetValueFromUser(float value)
@@ -481,7 +482,7 @@ bool ScrubText::OnRightDown(const Point& point, uint32_t)
     Frame* const frame = GetFrame();
     if (frame == nullptr)
         return false;
-    if (frame->GetCaptureWindow() != nullptr)
+    if (frame->GetInput().GetCaptureWindow() != nullptr)
         return true;
     Menu* const menu = frame->GetSharedContextMenu();
     if (menu == nullptr)

@@ -1,4 +1,5 @@
 #include "ui/controls/Slider.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/KeyCodes.h"
 
 #include <algorithm>
@@ -378,7 +379,7 @@ void Slider::MoveToPoint(const Point& point)
 bool Slider::HoldsCapture() const
 {
     const Frame* const frame = GetFrame();
-    return frame != nullptr && frame->GetCaptureWindow() == this;
+    return frame != nullptr && frame->GetInput().GetCaptureWindow() == this;
 }
 
 void Slider::TakeFocus()

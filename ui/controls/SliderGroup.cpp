@@ -19,6 +19,7 @@
 #include "ui/controls/Menu.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/platform/AccessibilityServerRoot.h"
 
 namespace UI {
@@ -550,7 +551,7 @@ bool SliderGroup::OnRightDown(const Point& point, uint32_t)
     Frame* const frame = GetFrame();
     if (frame == nullptr)
         return false;
-    if (frame->GetCaptureWindow() != nullptr)
+    if (frame->GetInput().GetCaptureWindow() != nullptr)
         return true;
     bool counts = false;
     if (slider_ != nullptr) {

@@ -2,6 +2,7 @@
 
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/graphics/DrawContext.h"
 
 namespace UI {
@@ -47,7 +48,7 @@ bool Splitter::OnLeftDown(const Point& point, uint32_t)
 bool Splitter::OnMouseMove(const Point& point, uint32_t)
 {
     Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetCaptureWindow() != this || !dragging_)
+    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != this || !dragging_)
         return false;
     if (live_)
         Report(NewCoordinate(point));
@@ -57,7 +58,7 @@ bool Splitter::OnMouseMove(const Point& point, uint32_t)
 bool Splitter::OnLeftUp(const Point& point, uint32_t)
 {
     Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetCaptureWindow() != this)
+    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != this)
         return true;
     frame->ReleaseMouseCapture(this);
     const int32_t coordinate = NewCoordinate(point);

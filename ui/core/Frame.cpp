@@ -3,18 +3,14 @@
 #include <algorithm>
 
 #include "QxBase/Util/Clipboard.h"
-#include "design/Design.h"
-#include "design/DesignAid.h"
-#include "design/PixelZoom.h"
-#include "design/Screenshot.h"
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/DialogBase.h"
-#include "ui/controls/Menu.h"
+#include "ui/core/FrameDialogInterface.h"
 #include "ui/core/FrameDropTargets.h"
 #include "ui/core/FrameFocus.h"
 #include "ui/core/FrameInput.h"
 #include "ui/core/FrameOverlays.h"
+#include "ui/core/FrameTool.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/OverlayWindow.h"
 #include "ui/core/PlatformSupport.h"
@@ -35,6 +31,8 @@ namespace UI {
 
 namespace {
 
+FrameToolCreator toolCreator = nullptr;
+
 // (right - left + 1) x (bottom - top + 1), 0 when either factor is negative; the merge test
 // compares these as 32-bit unsigned values.
 uint32_t Area(const Rect& r)
@@ -48,13 +46,24 @@ uint32_t Area(const Rect& r)
 
 }  // namespace
 
+void SetFrameToolCreator(FrameToolCreator creator)
+{
+    toolCreator = creator;
+}
+
+FrameToolCreator GetFrameToolCreator()
+{
+    return toolCreator;
+}
+
 Frame::Frame(Canvas* canvas, const Point& origin, const Rect& rect, const String& name)
     : Object(name), focus_(std::make_unique<FrameFocus>(*this)), input_(std::make_unique<FrameInput>(*this)),
       overlays_(std::make_unique<FrameOverlays>(*this)), dropTargets_(std::make_unique<FrameDropTargets>(*this)),
       canvas_(canvas), animator_(std::make_unique<WindowAnimator>(this)), width_(static_cast<int32_t>(rect.Width())),
       height_(static_cast<int32_t>(rect.Height())), origin_(origin), rect_(rect)
 {
-    design_ = std::make_unique<Design>(this);
+    if (toolCreator != nullptr)
+        tool_ = toolCreator(*this);
     if (canvas_ != nullptr) {
         canvas_->AddFrame(this);
         if (!canvas_->HasFonts()) {
@@ -66,18 +75,20 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& rect, const String
     dirtyRects_.push_back(rect_);
 }
 
-Dialog::Base* Frame::VisibleActiveDialog() const
+void Frame::SetTool(std::unique_ptr<FrameTool> tool)
 {
-    return activeDialog_ != nullptr && activeDialog_->IsVisibleOnScreen() ? activeDialog_ : nullptr;
+    tool_ = std::move(tool);
 }
 
-Dialog::Base* Frame::TransitioningDialog() const
+FrameDialogInterface* Frame::VisibleActiveDialog() const
 {
-    Dialog::Base* const dialog = VisibleActiveDialog();
-    return dialog != nullptr &&
-                   (dialog->GetState() == Dialog::Base::kShowing || dialog->GetState() == Dialog::Base::kClosing)
-               ? dialog
-               : nullptr;
+    return activeDialog_ != nullptr && activeDialog_->GetDialogWindow()->IsVisibleOnScreen() ? activeDialog_ : nullptr;
+}
+
+FrameDialogInterface* Frame::TransitioningDialog() const
+{
+    FrameDialogInterface* const dialog = VisibleActiveDialog();
+    return dialog != nullptr && dialog->IsDialogTransitioning() ? dialog : nullptr;
 }
 
 Frame::~Frame()
@@ -97,15 +108,8 @@ Frame::~Frame()
         }
         if (canvas_ != nullptr) {
             canvas_->RemoveFrame(this);
-            if (DesignAid* aid = canvas_->GetDesignAid().get()) {
-                if (aid->GetLiveDesignFrame() == this)
-                    aid->SetLiveDesignFrame(nullptr);
-                if (aid->GetBoundFrame() == this)
-                    aid->SetBoundFrame(nullptr);
-                // A frozen loupe keeps its picture, though never the frame.
-                if (PixelZoom* const zoom = aid->GetPixelZoom())
-                    zoom->ForgetFrame(this);
-            }
+            if (tool_ != nullptr)
+                tool_->OnFrameTearDown();
         }
     }
     // Windows that outlive the frame (not owned) must not reach it any more.
@@ -152,7 +156,7 @@ void Frame::AttachHost(Win::WindowHandle handle, DrawContext* drawContext)
     focus_->MakeFocusIndicator();
     if (hostWindow_ != nullptr) {
         // The host's overlay lives with its native window: none while detached.
-        SetOverlayPlatform(handle != nullptr ? hostWindow_->GetAnimationService() : nullptr);
+        overlays_->SetOverlayPlatform(handle != nullptr ? hostWindow_->GetAnimationService() : nullptr);
         if (handle != nullptr) {
             displayScale_ = hostWindow_->GetDisplayScale();
             scaleKnown_ = true;
@@ -173,21 +177,6 @@ void Frame::AttachHost(Win::WindowHandle handle, DrawContext* drawContext)
 float Frame::GetDisplayScale() const
 {
     return hostWindow_ != nullptr ? hostWindow_->GetDisplayScale() : 1.0f;
-}
-
-void Frame::SetOverlayPlatform(Lumavane::LumavaneInterface* platform)
-{
-    overlays_->SetOverlayPlatform(platform);
-}
-
-Lumavane::LumavaneInterface* Frame::GetOverlayPlatform() const
-{
-    return overlays_->GetOverlayPlatform();
-}
-
-Frame::SmoothAnimationRenderer& Frame::GetRenderer()
-{
-    return overlays_->GetRenderer();
 }
 
 void Frame::SetBackgroundImage(std::shared_ptr<DIBits> image)
@@ -245,6 +234,11 @@ void Frame::PlaceTopLevelAbove(Window* window, Window* other)
         focus_->KeepFocusIndicatorOnTop();
 }
 
+void Frame::MoveTopLevelToTop(Window* window)
+{
+    ZOrder::MoveAbove(topLevelWindows_, window, static_cast<Window*>(nullptr));
+}
+
 void Frame::PlaceTopLevelBelow(Window* window, Window* other)
 {
     if (!tearingDown_ && ZOrder::MoveBelow(topLevelWindows_, window, other))
@@ -290,20 +284,13 @@ void Frame::OnWindowRemoved(Window* window)
     focus_->ForgetFocus(window);
     input_->ForgetCapture(window);
     // A dialog going away while active leaves no dialog that still drops input.
-    if (activeDialog_ != nullptr && static_cast<Window*>(activeDialog_)->IsDescendantOf(window))
+    if (activeDialog_ != nullptr && activeDialog_->GetDialogWindow()->IsDescendantOf(window))
         activeDialog_ = nullptr;
     dropTargets_->ForgetDropWindow(window);
     if (rootWindow_ == window)
         rootWindow_ = nullptr;
-    design_->ForgetWindow(window);
-    // Only designed frames tell: a tool frame's windows are no design tool's business, and a tool
-    // that deletes its own windows while it hears of a designed one (the window tree its rows)
-    // would have the signal queue pointers to windows already gone.
-    if (canvas_ != nullptr && canvas_->GetDesignAid() != nullptr && !design_->IsDesignExcluded()) {
-        const std::shared_ptr<DesignAid> aid = canvas_->GetDesignAid();
-        aid->ForgetWindow(window);
-        aid->GetWindowRemovedSignal().Emit(window);
-    }
+    if (tool_ != nullptr)
+        tool_->OnWindowRemoved(window);
     if (window->GetParent() == nullptr) {
         auto found = std::find(topLevelWindows_.begin(), topLevelWindows_.end(), window);
         if (found != topLevelWindows_.end()) {
@@ -320,21 +307,6 @@ void Frame::SetFocusWindow(Window* window)
     focus_->SetFocusWindow(window);
 }
 
-Window* Frame::GetFocusWindow() const
-{
-    return focus_->GetFocusWindow();
-}
-
-Window* Frame::GetPendingFocus() const
-{
-    return focus_->GetPendingFocus();
-}
-
-Signal<Window*>& Frame::GetFocusSignal()
-{
-    return focus_->GetFocusSignal();
-}
-
 void Frame::SetFocusTo(uint32_t direction, Quendle::CanFocus* focusable)
 {
     focus_->SetFocusTo(direction, focusable);
@@ -343,21 +315,6 @@ void Frame::SetFocusTo(uint32_t direction, Quendle::CanFocus* focusable)
 void Frame::SetFocusChain(const std::vector<Window*>& windows)
 {
     focus_->SetFocusChain(windows);
-}
-
-const std::vector<Window*>& Frame::GetFocusChain() const
-{
-    return focus_->GetFocusChain();
-}
-
-void Frame::SetUseFocusChain(bool use)
-{
-    focus_->SetUseFocusChain(use);
-}
-
-bool Frame::GetUseFocusChain() const
-{
-    return focus_->GetUseFocusChain();
 }
 
 void Frame::MoveFocus(bool forward)
@@ -375,29 +332,9 @@ void Frame::ShowFocusIndicator()
     focus_->ShowFocusIndicator();
 }
 
-bool Frame::IsFocusIndicatorShown() const
-{
-    return focus_->IsFocusIndicatorShown();
-}
-
-void Frame::SetFocusIndicatorAutoHide(bool autoHide)
-{
-    focus_->SetFocusIndicatorAutoHide(autoHide);
-}
-
-void Frame::CheckFocusIndicatorTimeout()
-{
-    focus_->CheckFocusIndicatorTimeout();
-}
-
 void Frame::UpdateFocusIndicator(bool immediate)
 {
     focus_->UpdateFocusIndicator(immediate);
-}
-
-FocusIndicatorBase* Frame::GetFocusIndicator() const
-{
-    return focus_->GetFocusIndicator();
 }
 
 Window* Frame::GetFocusIndicatorWindow() const
@@ -405,25 +342,15 @@ Window* Frame::GetFocusIndicatorWindow() const
     return focus_->GetFocusIndicatorWindow();
 }
 
-Signal<bool>& Frame::GetTabSignal()
+Menu* Frame::GetSharedContextMenu() const
 {
-    return focus_->GetTabSignal();
+    return sharedMenuRef_ ? sharedMenu_->GetMenu() : nullptr;
 }
 
-void Frame::SetTabFocusWalkEnabled(bool enabled)
-{
-    focus_->SetTabFocusWalkEnabled(enabled);
-}
-
-bool Frame::IsTabFocusWalkEnabled() const
-{
-    return focus_->IsTabFocusWalkEnabled();
-}
-
-void Frame::SetSharedContextMenu(Menu* menu)
+void Frame::SetSharedContextMenu(FrameMenuInterface* menu)
 {
     sharedMenu_ = menu;
-    sharedMenuRef_ = WindowRef(menu);
+    sharedMenuRef_ = WindowRef(menu != nullptr ? menu->GetMenuWindow() : nullptr);
 }
 
 void Frame::SetMouseCapture(Window* window)
@@ -434,11 +361,6 @@ void Frame::SetMouseCapture(Window* window)
 void Frame::ReleaseMouseCapture(Window* window)
 {
     input_->ReleaseMouseCapture(window);
-}
-
-Window* Frame::GetCaptureWindow() const
-{
-    return input_->GetCaptureWindow();
 }
 
 void Frame::ActivateHostWindow()
@@ -479,21 +401,6 @@ void Frame::UpdateMouseOver(const Point& framePoint, uint32_t modifiers, bool mo
 void Frame::CollectHoverWindows(Window* window, std::set<Window*>& hover, const Point& framePoint)
 {
     FrameInput::CollectHoverWindows(window, hover, framePoint);
-}
-
-const std::set<Window*>& Frame::GetMouseOverSet() const
-{
-    return input_->GetMouseOverSet();
-}
-
-void Frame::SetMouseInside(bool inside)
-{
-    input_->SetMouseInside(inside);
-}
-
-bool Frame::IsMouseInside() const
-{
-    return input_->IsMouseInside();
 }
 
 bool Frame::HandleKey(uint32_t kind, uint32_t key, char16_t character, uint32_t modifiers, bool repeat)
@@ -743,11 +650,11 @@ void Frame::PaintDesignOverlay(const Rect& area)
 {
     // The design object draws its selection marks in frame coordinates. An excluded frame that
     // is still on (a copy of its pixels under way) shows none.
-    if (!design_->IsDesignOn() || design_->IsDesignExcluded())
+    if (tool_ == nullptr || !tool_->IsOn() || tool_->IsExcluded())
         return;
     drawContext_->SetClipRect(area);
     drawContext_->SetOrigin(Point(0, 0));
-    design_->PaintOverlay(*drawContext_);
+    tool_->PaintOverlay(*drawContext_);
 }
 
 void Frame::Relayout()
@@ -769,29 +676,9 @@ void Frame::SetOverlayZOrder(float z, OverlayWindow* window)
     overlays_->SetOverlayZOrder(z, window);
 }
 
-const Frame::OverlayTable& Frame::GetOverlayRecords() const
-{
-    return overlays_->GetOverlayRecords();
-}
-
-Frame::OverlayRecord* Frame::FindOverlayRecord(const Window* window) const
-{
-    return overlays_->FindOverlayRecord(window);
-}
-
 void Frame::AddSmoothAnimationWindow(SmoothAnimationWindow* window)
 {
     overlays_->AddSmoothAnimationWindow(window);
-}
-
-void Frame::AddCustomDrawnAnimation(SmoothAnimationWindow* window)
-{
-    overlays_->AddCustomDrawnAnimation(window);
-}
-
-const Frame::CustomDrawnTable& Frame::GetCustomDrawnAnimations() const
-{
-    return overlays_->GetCustomDrawnAnimations();
 }
 
 void Frame::UpdateDropTypes(Window* window)
@@ -804,24 +691,9 @@ void Frame::PublishDropTypes()
     dropTargets_->PublishDropTypes();
 }
 
-std::set<Frame::DropFormat> Frame::GetDropFormats() const
-{
-    return dropTargets_->GetDropFormats();
-}
-
 Window* Frame::FindDropTarget(Window* window, const std::set<DropFormat>& formats, const Point& framePoint)
 {
     return FrameDropTargets::FindDropTarget(window, formats, framePoint);
-}
-
-Window* Frame::GetDropWindow() const
-{
-    return dropTargets_->GetDropWindow();
-}
-
-void Frame::SetDropWindow(Window* window)
-{
-    dropTargets_->SetDropWindow(window);
 }
 
 // Accessibility.
@@ -855,17 +727,19 @@ void Frame::CopyAreaToClipboard()
     if (context == nullptr)
         return;
     const Rect whole(0, width_ - 1, 0, height_ - 1);
-    const Rect area = design_->GetCaptureArea().value_or(whole);
+    const Rect area = (tool_ != nullptr ? tool_->GetCaptureArea() : std::nullopt).value_or(whole);
     if (area.IsEmpty())
         return;
     // Excluded for the one paint, without switching design off: the selection stays, and shows
     // again in the paint after.
-    const bool excluded = design_->IsDesignExcluded();
-    design_->SetDesignExcluded(true);
+    const bool excluded = tool_ != nullptr && tool_->IsExcluded();
+    if (tool_ != nullptr)
+        tool_->SetExcluded(true);
     InvalidateRect(nullptr, whole, true);
     Paint(false);
     const std::shared_ptr<DIBits> snapshot = context->Snapshot();
-    design_->SetDesignExcluded(excluded);
+    if (tool_ != nullptr)
+        tool_->SetExcluded(excluded);
     InvalidateRect(nullptr, whole, true);
     Paint(false);
     if (snapshot == nullptr || snapshot->pixels == nullptr)

@@ -20,8 +20,6 @@
 #include "platform/system/Clipboard.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/WindowRef.h"
-#include "ui/graphics/LumavaneInterface.h"
-#include "ui/graphics/MemoryDrawContext.h"
 
 namespace Command {
 class CommandInvocation;
@@ -31,11 +29,11 @@ namespace Quendle {
 class CanFocus;
 }
 
-namespace UI {
-
-namespace Dialog {
-class Base;
+namespace Lumavane {
+class LumavaneInterface;
 }
+
+namespace UI {
 
 namespace Native {
 class AccessibilityServerRoot;
@@ -43,13 +41,15 @@ class HostWindow;
 }  // namespace Native
 
 class Canvas;
-class Design;
 class DrawContext;
 class FocusIndicatorBase;
 class FrameDropTargets;
 class FrameFocus;
 class FrameInput;
+class FrameDialogInterface;
+class FrameMenuInterface;
 class FrameOverlays;
+class FrameTool;
 class Menu;
 class OverlayWindow;
 class SmoothAnimationWindow;
@@ -67,35 +67,11 @@ class Frame : public Object, public Controller::KeyValueCoding {
 public:
     static constexpr uint32_t kColorSlotCount = 8;
 
-    // The layer of one overlay window: what it paints into, its handles on the overlay platform
-    // and where its uploads stand. Its connections to the window's signals die with it.
-    struct OverlayRecord {
-        explicit OverlayRecord(const String& windowName)
-            : overlayContext(windowName + " Overlay DrawContext"),
-              animationContext(windowName + " Animation DrawContext")
-        {
-        }
-        OffscreenMemoryDrawContext overlayContext;
-        OffscreenMemoryDrawContext animationContext;
-        std::unique_ptr<Lumavane::LumavaneInterface::OverlayInterface> overlay;
-        std::unique_ptr<Lumavane::LumavaneInterface::AnimationInterface> animation;
-        // The animation became hidden: the renderer uploads one cleared image.
-        bool animationClearedPending = false;
-        SmoothAnimationWindow* animationWindow = nullptr;
-        bool dirty = true;
-        // Show the overlay after the next upload.
-        bool showPending = false;
-        // The overlay holds a complete image, so parts of it may be sent.
-        bool fullImageSent = false;
-        Trackable trackable;
-    };
+    // The layer of one overlay window and an animation drawn by its window's own callback, kept
+    // by the overlay helper (ui/core/OverlayRecord.h).
+    struct OverlayRecord;
     using OverlayTable = std::unordered_map<Window*, std::unique_ptr<OverlayRecord>>;
-    // An animation drawn by its window's own callback on the render thread.
-    struct CustomDrawnAnimation {
-        std::unique_ptr<Lumavane::LumavaneInterface::OverlayInterface> handle;
-        std::unique_ptr<Lumavane::LumavaneInterface::AnimationInterface> animation;
-        bool resetPending = true;
-    };
+    struct CustomDrawnAnimation;
     using CustomDrawnTable = std::unordered_map<SmoothAnimationWindow*, CustomDrawnAnimation>;
     class SmoothAnimationRenderer;
     // A published drop format: whether it is a file kind, and its name.
@@ -188,8 +164,22 @@ public:
     Canvas* GetCanvas() const { return canvas_; }
     // The animations of this frame's windows, stepped by the canvas tick.
     WindowAnimator& GetWindowAnimator() { return *animator_; }
-    // The run-time design object; while design mode is on it sees mouse and keys first.
-    Design& GetDesign() { return *design_; }
+    // The tool installed from above the window core (the run-time designer); while it is on it
+    // sees mouse and keys first. Null until one is installed.
+    FrameTool* GetTool() const { return tool_.get(); }
+    // [ui-thread] The installing layer's own, for a frame made before its creator was installed.
+    void SetTool(std::unique_ptr<FrameTool> tool);
+
+    // The helpers that keep the focus and keys, the mouse's routing, the overlay layers and the
+    // drop targets: callers reach them here for what the frame does not answer itself.
+    FrameFocus& GetFocus() { return *focus_; }
+    const FrameFocus& GetFocus() const { return *focus_; }
+    FrameInput& GetInput() { return *input_; }
+    const FrameInput& GetInput() const { return *input_; }
+    FrameOverlays& GetOverlays() { return *overlays_; }
+    const FrameOverlays& GetOverlays() const { return *overlays_; }
+    FrameDropTargets& GetDropTargets() { return *dropTargets_; }
+    const FrameDropTargets& GetDropTargets() const { return *dropTargets_; }
 
     // [ui-thread] The host window that carries the frame sets itself here (and null when it goes).
     void SetHostWindow(Native::HostWindow* host) { hostWindow_ = host; }
@@ -202,12 +192,6 @@ public:
     DrawContext* GetDrawContext() const { return drawContext_; }
     // The host's display scale; 1 without a host window.
     float GetDisplayScale() const;
-    // [ui-thread] The animation overlay platform, not owned; AttachHost takes the host window's.
-    // A frame without a host (tests, offscreen frames) is given one here. Every layer is made
-    // anew on it and everything is repainted and uploaded whole.
-    void SetOverlayPlatform(Lumavane::LumavaneInterface* platform);
-    Lumavane::LumavaneInterface* GetOverlayPlatform() const;
-    SmoothAnimationRenderer& GetRenderer();
     // The rate the service produced animation frames at, as of the last paint.
     float GetAnimationFrameRate() const { return frameRate_; }
     // Emitted when the overlay platform's nominal frame rate changed.
@@ -262,6 +246,8 @@ public:
     void PlaceTopLevelBelow(Window* window, Window* other);
     Window* GetTopLevelWindow(uint32_t index) const;
     const std::vector<Window*>& GetTopLevelWindows() const { return topLevelWindows_; }
+    // [ui-thread, for the focus indicator] To the top of the list, with nothing else done.
+    void MoveTopLevelToTop(Window* window);
 
     // [ui-thread, called by the window tree] A window joined the frame.
     void OnWindowAdded(Window* window);
@@ -274,18 +260,12 @@ public:
     // take the system focus and the host window lacks it, only the pending focus is set; the
     // host window applies it when it gains the focus.
     void SetFocusWindow(Window* window);
-    Window* GetFocusWindow() const;
-    Window* GetPendingFocus() const;
-    Signal<Window*>& GetFocusSignal();
     // [ui-thread] Focuses the window behind the object (or what it redirects to in the direction)
     // and shows the indicator; null takes the focus away.
     void SetFocusTo(uint32_t direction, Quendle::CanFocus* focusable);
     // [ui-thread] Each non-null window (its proxy when it has one), in order; a focus that is no
     // longer visible is dropped.
     void SetFocusChain(const std::vector<Window*>& windows);
-    const std::vector<Window*>& GetFocusChain() const;
-    void SetUseFocusChain(bool use);
-    bool GetUseFocusChain() const;
     // [ui-thread] One step along the chain to the next visible, enabled entry, wrapping; the first
     // step while the indicator is hidden only shows where the focus is.
     void MoveFocus(bool forward);
@@ -296,14 +276,9 @@ public:
     // after the timeout since the last navigation.
     static constexpr uint32_t kFocusIndicatorTimeoutMs = 3000;
     void ShowFocusIndicator();
-    bool IsFocusIndicatorShown() const;
-    void SetFocusIndicatorAutoHide(bool autoHide);
-    // [ui-thread, canvas tick] Hides the indicator once the timeout has passed.
-    void CheckFocusIndicatorTimeout();
     // [ui-thread] Puts the indicator over the focused window while it is shown (sliding there when
     // it is visible already), else hides it.
     void UpdateFocusIndicator(bool immediate = false);
-    FocusIndicatorBase* GetFocusIndicator() const;
     // The indicator as a window; null without one.
     Window* GetFocusIndicatorWindow() const;
 
@@ -311,29 +286,20 @@ public:
     // and showing or closing, mouse input is dropped unless a window holds the capture, and keys
     // stop after the root window; while it is shown it has key down and up before the focused
     // window, and a modal one is all the mouse can hit.
-    Dialog::Base* GetActiveDialog() const { return activeDialog_; }
-    void SetActiveDialog(Dialog::Base* dialog) { activeDialog_ = dialog; }
+    FrameDialogInterface* GetActiveDialog() const { return activeDialog_; }
+    void SetActiveDialog(FrameDialogInterface* dialog) { activeDialog_ = dialog; }
     // Emitted by the dialog when it stops being the active dialog.
     Signal<>& GetActiveDialogSignal() { return activeDialogSignal_; }
 
     // The shared context menu that controls fill and open on a right click; null while none is
     // set, and a control then leaves the right click alone. Forgotten when the menu is destroyed.
-    void SetSharedContextMenu(Menu* menu);
-    Menu* GetSharedContextMenu() const { return sharedMenuRef_ ? sharedMenu_ : nullptr; }
-
-    // Emitted on every Tab key press, with true for Shift+Tab.
-    Signal<bool>& GetTabSignal();
-    // While on (the default), Tab and Shift+Tab move the keyboard focus to the next or previous
-    // focusable window and go no further; off, they travel on like any other key, to the focused
-    // window and its ancestors, for a tree that walks its focus itself.
-    void SetTabFocusWalkEnabled(bool enabled);
-    bool IsTabFocusWalkEnabled() const;
+    void SetSharedContextMenu(FrameMenuInterface* menu);
+    Menu* GetSharedContextMenu() const;
 
     // Mouse capture. Taking it from another window first sends that one a left-up at (0, 0); the
     // native capture follows the frame's.
     void SetMouseCapture(Window* window);
     void ReleaseMouseCapture(Window* window);
-    Window* GetCaptureWindow() const;
 
     // [ui-thread] Input from the window procedure; the point is in the host window's client
     // coordinates. True when a window took the event (for moves and cursor refreshes: when a
@@ -352,10 +318,6 @@ public:
     // the mouse left.
     void UpdateMouseOver(const Point& framePoint, uint32_t modifiers, bool mouseLeft);
     static void CollectHoverWindows(Window* window, std::set<Window*>& hover, const Point& framePoint);
-    const std::set<Window*>& GetMouseOverSet() const;
-    // [ui-thread, called by the host window] Whether the mouse is over the host window.
-    void SetMouseInside(bool inside);
-    bool IsMouseInside() const;
     // [ui-thread] Walks the visible, enabled top-level windows under the point, topmost first; the
     // focus indicator, always topmost, is never hit.
     bool HitTestVisit(const Point& framePoint, WindowVisitor& visitor);
@@ -392,6 +354,8 @@ public:
     }
     bool IsInputBlocked() const { return inputBlockCount_ != 0 || !inputEnabled_; }
     uint32_t GetInputSource() const { return inputSource_; }
+    // [ui-thread, by the dispatching helper] Set for one dispatch, restored after it.
+    void SetInputSource(uint32_t source) { inputSource_ = source; }
 
     // [ui-thread] Clips the rectangle (frame coordinates) to the frame and merges it into the dirty
     // list: rectangles that touch it merge when their bounding box is less than twice the areas
@@ -401,6 +365,8 @@ public:
     bool IsBackgroundDirty() const { return backgroundDirty_; }
 
     bool IsFullBackgroundUploadPending() const { return fullBackgroundPending_; }
+    // [ui-thread] The next paint uploads the whole background again.
+    void SetFullBackgroundUploadPending() { fullBackgroundPending_ = true; }
 
     // [ui-thread] The update pass: repaints the dirty rectangles into the draw context (background,
     // then every visible top-level window that meets them, bottom to top) and presents them, then
@@ -417,15 +383,9 @@ public:
     void RegisterOverlayWindow(OverlayWindow* window);
     // [ui-thread] The drawing order of the window's layer and animation; nothing without a record.
     void SetOverlayZOrder(float z, OverlayWindow* window);
-    const OverlayTable& GetOverlayRecords() const;
-    OverlayRecord* FindOverlayRecord(const Window* window) const;
     // [ui-thread, from the animation window after it registered as an overlay window] Attaches the
     // window to its record as its animation; nothing without a record or when one is attached.
     void AddSmoothAnimationWindow(SmoothAnimationWindow* window);
-    // [ui-thread] The window draws its animation with its own callback; it leaves the table when
-    // it leaves the frame.
-    void AddCustomDrawnAnimation(SmoothAnimationWindow* window);
-    const CustomDrawnTable& GetCustomDrawnAnimations() const;
 
     // Drop formats. [ui-thread] A window joined: its formats replace what it had registered, and
     // the host learns the whole set when anything changed.
@@ -433,14 +393,9 @@ public:
     // [ui-thread] The distinct formats of all windows to the host window; nothing while tearing
     // down.
     void PublishDropTypes();
-    std::set<DropFormat> GetDropFormats() const;
     // [ui-thread] The deepest visible, enabled window under the frame point, from this one down,
     // that accepts one of the dragged formats; null for none.
     static Window* FindDropTarget(Window* window, const std::set<DropFormat>& formats, const Point& framePoint);
-    // [ui-thread] The window a drag is over, set and cleared by the host's drop target; cleared
-    // too when the window leaves the frame.
-    Window* GetDropWindow() const;
-    void SetDropWindow(Window* window);
 
     // [ui-thread] The accessibility root of the tree, made on first use; the frame holds one
     // reference until it is destroyed.
@@ -456,20 +411,14 @@ public:
     // [ui-thread] Into the override folder, when it is enabled and set, with every save option off.
     bool SaveLayout();
     // The visible active dialog; null when there is none or it is hidden.
-    Dialog::Base* VisibleActiveDialog() const;
+    FrameDialogInterface* VisibleActiveDialog() const;
+    // The visible active dialog while it is showing or closing.
+    FrameDialogInterface* TransitioningDialog() const;
 
 private:
-    friend class FrameDropTargets;
-    friend class FrameFocus;
-    friend class FrameInput;
-    friend class FrameOverlays;
-
     void DrawDirtyRects(const std::vector<Rect>& rects, bool highlight);
     // Within the area: the pixels beyond it keep the overlay they already hold.
     void PaintDesignOverlay(const Rect& area);
-
-    // The visible active dialog while it is showing or closing.
-    Dialog::Base* TransitioningDialog() const;
 
     // First, so that they outlive every other member: what those do as they go may still ask the
     // frame for its focus or capture. The overlay layers are emptied earlier, in the destructor.
@@ -481,7 +430,7 @@ private:
     Signal<> resizedSignal_;
     Canvas* canvas_ = nullptr;
     std::unique_ptr<WindowAnimator> animator_;
-    std::unique_ptr<Design> design_;
+    std::unique_ptr<FrameTool> tool_;
     Native::HostWindow* hostWindow_ = nullptr;
     Win::WindowHandle nativeHandle_ = nullptr;
     DrawContext* drawContext_ = nullptr;
@@ -498,8 +447,8 @@ private:
     Window* rootWindow_ = nullptr;
     std::vector<Window*> topLevelWindows_;
     bool tearingDown_ = false;
-    Dialog::Base* activeDialog_ = nullptr;
-    Menu* sharedMenu_ = nullptr;
+    FrameDialogInterface* activeDialog_ = nullptr;
+    FrameMenuInterface* sharedMenu_ = nullptr;
     WindowRef sharedMenuRef_;
     uint32_t backgroundColor_ = 0xFF000000u;
     bool fillBackground_ = true;

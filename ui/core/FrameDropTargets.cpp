@@ -42,10 +42,10 @@ std::set<Frame::DropFormat> FrameDropTargets::GetDropFormats() const
 
 void FrameDropTargets::PublishDropTypes()
 {
-    if (frame_.tearingDown_)
+    if (frame_.IsTearingDown())
         return;
-    if (frame_.hostWindow_ != nullptr)
-        frame_.hostWindow_->SetDropFormats(GetDropFormats());
+    if (frame_.GetHostWindow() != nullptr)
+        frame_.GetHostWindow()->SetDropFormats(GetDropFormats());
 }
 
 Window* FrameDropTargets::FindDropTarget(Window* window, const std::set<Frame::DropFormat>& formats,

@@ -24,6 +24,8 @@ public:
     void PublishDropTypes();
     std::set<Frame::DropFormat> GetDropFormats() const;
     static Window* FindDropTarget(Window* window, const std::set<Frame::DropFormat>& formats, const Point& framePoint);
+    // [ui-thread] The window a drag is over, set and cleared by the host's drop target; cleared
+    // too when the window leaves the frame.
     Window* GetDropWindow() const { return dropWindow_; }
     void SetDropWindow(Window* window) { dropWindow_ = window; }
     // A window leaves the frame: a drag over it or a descendant is over nothing any more.

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "design/Design.h"
-#include "design/DesignAid.h"
-#include "design/PixelZoom.h"
 #include "platform/system/TickCount.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/DialogBase.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/FocusWalk.h"
+#include "ui/core/FrameDialogInterface.h"
 #include "ui/core/FrameInput.h"
+#include "ui/core/FrameTool.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowAnimator.h"
@@ -37,8 +35,9 @@ bool Qualifies(const Window* window)
 void FrameFocus::KeepFocusIndicatorOnTop()
 {
     Window* const indicator = GetFocusIndicatorWindow();
-    if (indicator != nullptr && !frame_.topLevelWindows_.empty() && frame_.topLevelWindows_.back() != indicator)
-        ZOrder::MoveAbove(frame_.topLevelWindows_, indicator, static_cast<Window*>(nullptr));
+    const std::vector<Window*>& windows = frame_.GetTopLevelWindows();
+    if (indicator != nullptr && !windows.empty() && windows.back() != indicator)
+        frame_.MoveTopLevelToTop(indicator);
 }
 
 void FrameFocus::RemoveFromFocusChain(Window* window)
@@ -77,8 +76,8 @@ void FrameFocus::MakeFocusIndicator()
         delete old;
     focusIndicator_ = nullptr;
     focusIndicatorWindow_ = nullptr;
-    if (frame_.canvas_ != nullptr && frame_.canvas_->GetFocusIndicatorFactory()) {
-        FocusIndicatorBase* const made = frame_.canvas_->GetFocusIndicatorFactory()(&frame_);
+    if (frame_.GetCanvas() != nullptr && frame_.GetCanvas()->GetFocusIndicatorFactory()) {
+        FocusIndicatorBase* const made = frame_.GetCanvas()->GetFocusIndicatorFactory()(&frame_);
         if (Window* window = dynamic_cast<Window*>(made)) {
             focusIndicator_ = made;
             focusIndicatorWindow_ = window;
@@ -126,8 +125,8 @@ void FrameFocus::SetFocusWindow(Window* window)
     if (window == focusedWindow_)
         return;
     Window* const previous = focusedWindow_;
-    if (frame_.canvas_ != nullptr && frame_.canvas_->GetTakeFocus() && frame_.nativeHandle_ != nullptr &&
-        !Native::PlatformSupportFactoryImpl::Get().HasFocus(FrameInput::NativeWindow(frame_.nativeHandle_))) {
+    if (frame_.GetCanvas() != nullptr && frame_.GetCanvas()->GetTakeFocus() && frame_.GetNativeHandle() != nullptr &&
+        !Native::PlatformSupportFactoryImpl::Get().HasFocus(FrameInput::NativeWindow(frame_.GetNativeHandle()))) {
         const WindowRef target(window);
         if (previous != nullptr)
             previous->SetFocused(false);
@@ -150,8 +149,8 @@ void FrameFocus::SetFocusWindow(Window* window)
     if (window != nullptr)
         window->SetFocused(true);
     if (focusedWindow_ == window) {
-        if (frame_.accessibilityRoot_ != nullptr)
-            frame_.accessibilityRoot_->FocusMoved(window);
+        if (frame_.GetExistingAccessibilityRoot() != nullptr)
+            frame_.GetExistingAccessibilityRoot()->FocusMoved(window);
         UpdateFocusIndicator(false);
         focusSignal_.Emit(window);
     }
@@ -196,10 +195,10 @@ void FrameFocus::MoveFocusByTab(bool backward)
         next = backward ? focusable->GetPreviousFocus() : focusable->GetNextFocus();
     else if (focusedWindow_ != nullptr)
         next = FindFocusableWindow(direction, focusedWindow_);
-    else if (Quendle::CanFocus* root = AsFocusable(frame_.rootWindow_); root != nullptr && root->AcceptsFocus())
+    else if (Quendle::CanFocus* root = AsFocusable(frame_.GetRootWindow()); root != nullptr && root->AcceptsFocus())
         next = root;
     else
-        next = FindFocusableWindow(direction, frame_.rootWindow_);
+        next = FindFocusableWindow(direction, frame_.GetRootWindow());
     SetFocusTo(direction, next);
 }
 
@@ -265,7 +264,7 @@ void FrameFocus::UpdateFocusIndicator(bool immediate)
     // Hidden: it appears where the focus is, without sliding there from where it last was.
     focusIndicator_->SetLastStyle(style);
     if (focusIndicator_->IsMoving()) {
-        frame_.animator_->CancelWindow(indicator);
+        frame_.GetWindowAnimator().CancelWindow(indicator);
         focusIndicator_->ClearMove();
     }
     indicator->SetBounds(r);
@@ -287,7 +286,7 @@ void FrameFocus::CheckFocusIndicatorTimeout()
 
 void FrameFocus::OnHostFocusLost()
 {
-    if (frame_.nativeHandle_ == nullptr)
+    if (frame_.GetNativeHandle() == nullptr)
         return;
     // Its focus-out handler may delete the window: then nothing is pending.
     const WindowRef focused(focusedWindow_);
@@ -310,7 +309,7 @@ bool FrameFocus::HandleKey(uint32_t kind, uint32_t key, char16_t character, uint
     // A key may open a modal loop (design mode's search field) in which the host closes the
     // editor: nothing of the frame is touched once it went.
     const std::weak_ptr<void> alive = frame_.GetTrackableInternals();
-    FrameInput::InputSourceScope source(frame_.inputSource_, Frame::kKeyInput);
+    FrameInput::InputSourceScope source(frame_, Frame::kKeyInput);
     bool consumedByShortcut = false;
     const bool handled = HandleKeyEvent(kind, key, character, modifiers, repeat, consumedByShortcut);
     if (alive.expired()) {
@@ -318,11 +317,11 @@ bool FrameFocus::HandleKey(uint32_t kind, uint32_t key, char16_t character, uint
         return true;
     }
     if (handled) {
-        if (!consumedByShortcut && !frame_.tearingDown_)
+        if (!consumedByShortcut && !frame_.IsTearingDown())
             ShowFocusIndicator();
         return true;
     }
-    Frame* const keyFrame = frame_.canvas_ != nullptr ? frame_.canvas_->GetKeyFrame() : nullptr;
+    Frame* const keyFrame = frame_.GetCanvas() != nullptr ? frame_.GetCanvas()->GetKeyFrame() : nullptr;
     if (keyFrame != nullptr && keyFrame != &frame_)
         return keyFrame->HandleKey(kind, key, character, modifiers, repeat);
     return false;
@@ -331,12 +330,12 @@ bool FrameFocus::HandleKey(uint32_t kind, uint32_t key, char16_t character, uint
 bool FrameFocus::HandleKeyEvent(uint32_t kind, uint32_t key, char16_t character, uint32_t modifiers, bool repeat,
                                 bool& consumedByShortcut)
 {
-    if (frame_.nativeHandle_ == nullptr)
+    if (frame_.GetNativeHandle() == nullptr)
         return false;
     Native::PlatformSupportFactoryImpl& platform = Native::PlatformSupportFactoryImpl::Get();
-    if (kind == Frame::kKeyDown && frame_.canvas_ != nullptr && platform.IsControlDown() && platform.IsShiftDown() &&
-        platform.IsAltDown() && (character == u'd' || character == u'D')) {
-        frame_.canvas_->SetDesignMode(!frame_.canvas_->IsDesignMode());
+    if (kind == Frame::kKeyDown && frame_.GetCanvas() != nullptr && platform.IsControlDown() &&
+        platform.IsShiftDown() && platform.IsAltDown() && (character == u'd' || character == u'D')) {
+        frame_.GetCanvas()->SetDesignMode(!frame_.GetCanvas()->IsDesignMode());
         consumedByShortcut = true;
         return true;
     }
@@ -346,25 +345,21 @@ bool FrameFocus::HandleKeyEvent(uint32_t kind, uint32_t key, char16_t character,
     // Design mode's keys may run its search field's loop, in which the host may close the editor.
     const std::weak_ptr<void> alive = frame_.GetTrackableInternals();
     // Alt+F4 and Alt+Space stay the system's even in design mode.
-    if (frame_.design_->IsDesignOn() && !(altDown && (key == kF4Key || key == kSpaceKey)) &&
-        frame_.design_->OnKeyDown(kind, key, repeat)) {
+    FrameTool* const tool = frame_.GetTool();
+    if (tool != nullptr && tool->IsOn() && !(altDown && (key == kF4Key || key == kSpaceKey)) &&
+        tool->OnKeyDown(kind, key, repeat)) {
         consumedByShortcut = true;
         if (alive.expired())
             return true;
-        if (frame_.design_->HasSelection())
-            frame_.design_->GetSelectionChangedSignal().Emit();
+        tool->OnEventTaken();
         return true;
     }
-    constexpr uint32_t kFreezeZoomKey = 0x46;  // F
-    DesignAid* const aid = frame_.canvas_ != nullptr ? frame_.canvas_->GetDesignAid().get() : nullptr;
-    PixelZoom* const zoom = aid != nullptr ? aid->GetPixelZoom() : nullptr;
-    if (zoom != nullptr && aid->IsShown() && aid->GetHostWindow() != nullptr && aid->GetHostWindow()->IsVisible() &&
-        kind == Frame::kKeyDown && key == kFreezeZoomKey && altDown) {
-        zoom->ToggleFreeze();
+    if (tool != nullptr && tool->OnToolKey(kind, key, altDown)) {
         consumedByShortcut = true;
         return true;
     }
-    if (frame_.rootWindow_ != nullptr && DispatchKeyEvent(kind, frame_.rootWindow_, key, character, modifiers, repeat))
+    if (frame_.GetRootWindow() != nullptr &&
+        DispatchKeyEvent(kind, frame_.GetRootWindow(), key, character, modifiers, repeat))
         return true;
     // A dialog coming or going takes no keys, and nothing behind it does either.
     if (frame_.TransitioningDialog() != nullptr)
@@ -379,7 +374,8 @@ bool FrameFocus::HandleKeyEvent(uint32_t kind, uint32_t key, char16_t character,
             return true;
         }
     }
-    if (Dialog::Base* const dialog = frame_.VisibleActiveDialog()) {
+    if (FrameDialogInterface* const active = frame_.VisibleActiveDialog()) {
+        Window* const dialog = active->GetDialogWindow();
         if (kind == Frame::kKeyDown && dialog->OnKeyDown(key, modifiers, repeat))
             return true;
         if (kind == Frame::kKeyUp && dialog->OnKeyUp(key, modifiers))
@@ -389,7 +385,7 @@ bool FrameFocus::HandleKeyEvent(uint32_t kind, uint32_t key, char16_t character,
     // refuses the key may delete itself (an inline editor closing on Escape) or its parent: the
     // key goes on to its parent while that lives, and the walk ends when nothing is left.
     WindowRef next(focusedWindow_);
-    for (Window* window = next.Get(); window != nullptr && window != frame_.rootWindow_; window = next.Get()) {
+    for (Window* window = next.Get(); window != nullptr && window != frame_.GetRootWindow(); window = next.Get()) {
         const WindowRef parent(window->GetParent());
         if (DispatchKeyEvent(kind, window, key, character, modifiers, repeat))
             return true;
@@ -403,10 +399,10 @@ bool FrameFocus::DispatchKeyEvent(uint32_t kind, Window* window, uint32_t key, c
 {
     if (window == nullptr)
         return false;
-    const FrameInput::InputSourceScope source(frame_.inputSource_, Frame::kKeyInput);
+    const FrameInput::InputSourceScope source(frame_, Frame::kKeyInput);
     const WindowRef self(window);
-    if (Window* const target = frame_.input_->ForwardTargetOf(window)) {
-        const FrameInput::DepthScope depth(*frame_.input_);
+    if (Window* const target = frame_.GetInput().ForwardTargetOf(window)) {
+        const FrameInput::DepthScope depth(frame_.GetInput());
         if (DispatchKeyEvent(kind, target, key, character, modifiers, repeat))
             return true;
         if (!self)

@@ -36,6 +36,7 @@ public:
     void ShowFocusIndicator();
     bool IsFocusIndicatorShown() const { return focusIndicatorShown_; }
     void SetFocusIndicatorAutoHide(bool autoHide) { focusIndicatorAutoHide_ = autoHide; }
+    // [ui-thread, canvas tick] Hides the indicator once the timeout has passed.
     void CheckFocusIndicatorTimeout();
     void UpdateFocusIndicator(bool immediate);
     FocusIndicatorBase* GetFocusIndicator() const { return focusIndicator_; }
@@ -46,7 +47,11 @@ public:
     // The focus indicator stays the topmost top-level window.
     void KeepFocusIndicatorOnTop();
 
+    // Emitted on every Tab key press, with true for Shift+Tab.
     Signal<bool>& GetTabSignal() { return tabSignal_; }
+    // While on (the default), Tab and Shift+Tab move the keyboard focus to the next or previous
+    // focusable window and go no further; off, they travel on like any other key, to the focused
+    // window and its ancestors, for a tree that walks its focus itself.
     void SetTabFocusWalkEnabled(bool enabled) { tabFocusWalk_ = enabled; }
     bool IsTabFocusWalkEnabled() const { return tabFocusWalk_; }
 

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "design/Design.h"
 #include "platform/system/TickCount.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/DialogBase.h"
 #include "ui/core/Cursor.h"
+#include "ui/core/FrameDialogInterface.h"
+#include "ui/core/FrameTool.h"
 #include "ui/core/Window.h"
 
 namespace UI {
@@ -61,8 +61,8 @@ void FrameInput::SetMouseCapture(Window* window)
             return;
         }
     }
-    if (frame_.nativeHandle_ != nullptr && window != nullptr)
-        Win::SetCapture(NativeWindow(frame_.nativeHandle_));
+    if (frame_.GetNativeHandle() != nullptr && window != nullptr)
+        Win::SetCapture(NativeWindow(frame_.GetNativeHandle()));
     captureWindow_ = window;
 }
 
@@ -77,7 +77,7 @@ void FrameInput::ReleaseMouseCapture(Window* window)
 void FrameInput::ReleaseNativeCapture()
 {
     // Only our own: another window of the thread may hold the system's capture.
-    if (frame_.nativeHandle_ != nullptr && Win::GetCapture() == NativeWindow(frame_.nativeHandle_))
+    if (frame_.GetNativeHandle() != nullptr && Win::GetCapture() == NativeWindow(frame_.GetNativeHandle()))
         Win::ReleaseCapture();
 }
 
@@ -86,7 +86,7 @@ void FrameInput::ForgetCapture(Window* window)
     if (captureWindow_ != nullptr && captureWindow_->IsDescendantOf(window)) {
         // As if the window had released it: the events that follow go where the point is.
         captureWindow_ = nullptr;
-        if (!frame_.tearingDown_)
+        if (!frame_.IsTearingDown())
             ReleaseNativeCapture();
     }
 }
@@ -99,9 +99,9 @@ void FrameInput::ShowCursorOf(const Window* window)
 
 bool FrameInput::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_t modifiers, float dx, float dy)
 {
-    if (frame_.nativeHandle_ == nullptr)
+    if (frame_.GetNativeHandle() == nullptr)
         return false;
-    InputSourceScope source(frame_.inputSource_, Frame::kMouseInput);
+    InputSourceScope source(frame_, Frame::kMouseInput);
     // A press may open a modal loop (an inline field, a menu, a box) in which the host closes the
     // editor: nothing of the frame is touched once it went.
     const std::weak_ptr<void> alive = frame_.GetTrackableInternals();
@@ -111,7 +111,7 @@ bool FrameInput::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_
         source.Forget();
         return true;
     };
-    const Point point = hostPoint - frame_.origin_;
+    const Point point = hostPoint - frame_.GetOrigin();
     if (frame_.IsInputBlocked())
         return false;
     TrackToolTip(kind, point);
@@ -123,11 +123,10 @@ bool FrameInput::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_
         return true;
     if (frame_.TransitioningDialog() != nullptr && captureWindow_ == nullptr)
         return false;
-    if (frame_.design_->IsDesignOn() && frame_.design_->OnMouseEvent(kind, point)) {
+    if (FrameTool* const tool = frame_.GetTool(); tool != nullptr && tool->IsOn() && tool->OnMouseEvent(kind, point)) {
         if (gone())
             return true;
-        if (frame_.design_->HasSelection())
-            frame_.design_->GetSelectionChangedSignal().Emit();
+        tool->OnEventTaken();
         return true;
     }
     mouseOverPending_ = mouseInside_;
@@ -159,7 +158,8 @@ bool FrameInput::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_
     if (kind == Frame::kMouseMove || kind == Frame::kCursorRefresh) {
         Window* cursor = cursorWindow.Get();
         // Over a visible dialog only the dialog's own windows decide the cursor.
-        const Dialog::Base* const dialog = frame_.VisibleActiveDialog();
+        FrameDialogInterface* const active = frame_.VisibleActiveDialog();
+        const Window* const dialog = active != nullptr ? active->GetDialogWindow() : nullptr;
         if (cursor != nullptr && dialog != nullptr && dialog->GetFrameRect().Contains(point) &&
             !cursor->IsDescendantOf(dialog))
             cursor = nullptr;
@@ -172,14 +172,14 @@ bool FrameInput::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_
 void FrameInput::TrackToolTip(uint32_t kind, const Point& point)
 {
     // Only while the tips show in a frame of their own: a tip's own frame keeps no state.
-    if (frame_.canvas_ == nullptr || frame_.canvas_->GetToolTipHostFrame() == nullptr ||
-        frame_.canvas_->GetToolTipHostFrame() == &frame_)
+    if (frame_.GetCanvas() == nullptr || frame_.GetCanvas()->GetToolTipHostFrame() == nullptr ||
+        frame_.GetCanvas()->GetToolTipHostFrame() == &frame_)
         return;
-    ToolTipState& tip = frame_.canvas_->GetToolTipState();
+    ToolTipState& tip = frame_.GetCanvas()->GetToolTipState();
     if (tip.candidate != nullptr && !tip.candidate->GetVisibleFrameRect().Contains(point))
         tip.candidate = nullptr;
     if (tip.shownFor != nullptr && !(kind == Frame::kMouseMove && tip.shownFor->GetVisibleFrameRect().Contains(point)))
-        frame_.canvas_->CancelToolTip();
+        frame_.GetCanvas()->CancelToolTip();
     if (kind != Frame::kMouseMove)
         tip.recentlyHidden = false;
     if (tip.shownFor == nullptr &&
@@ -193,11 +193,11 @@ void FrameInput::TrackToolTip(uint32_t kind, const Point& point)
 
 bool FrameInput::HitTestVisit(const Point& framePoint, Frame::WindowVisitor& visitor)
 {
-    if (Dialog::Base* const dialog = frame_.VisibleActiveDialog(); dialog != nullptr && dialog->IsModal())
-        return VisitWindowsAt(dialog, framePoint, visitor);
+    if (FrameDialogInterface* const dialog = frame_.VisibleActiveDialog(); dialog != nullptr && dialog->IsDialogModal())
+        return VisitWindowsAt(dialog->GetDialogWindow(), framePoint, visitor);
     // Walked from references: a visit may add, remove, reorder or delete top-level windows, and a
     // deleted one is passed over as if it had never been there.
-    const std::vector<WindowRef> windows = WindowRef::Of(frame_.topLevelWindows_);
+    const std::vector<WindowRef> windows = WindowRef::Of(frame_.GetTopLevelWindows());
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         Window* const window = it->Get();
         if (window == nullptr || window == frame_.GetFocusIndicatorWindow() || !window->IsVisible() ||
@@ -212,7 +212,7 @@ bool FrameInput::HitTestVisit(const Point& framePoint, Frame::WindowVisitor& vis
 bool FrameInput::VisitWindowsAt(Window* window, const Point& framePoint, Frame::WindowVisitor& visitor)
 {
     if (window == nullptr || !window->GetFrameRect().Contains(framePoint) || framePoint.x < 0 || framePoint.y < 0 ||
-        framePoint.x >= frame_.width_ || framePoint.y >= frame_.height_)
+        framePoint.x >= frame_.GetWidth() || framePoint.y >= frame_.GetHeight())
         return false;
     // Every visit calls out: a handler may delete this window, a sibling or a window below. A
     // window that went is skipped, and once this one is gone the walk goes on without it.
@@ -245,7 +245,7 @@ bool FrameInput::DispatchMouseEvent(uint32_t kind, Window* window, const Point& 
 {
     if (window == nullptr)
         return false;
-    const InputSourceScope source(frame_.inputSource_, Frame::kMouseInput);
+    const InputSourceScope source(frame_, Frame::kMouseInput);
     // The forwarding target's handler and the hover update call out: the window may be gone after.
     const WindowRef self(window);
     if (Window* const target = ForwardTargetOf(window)) {
@@ -292,7 +292,7 @@ void FrameInput::UpdateMouseOver(const Point& framePoint, uint32_t modifiers, bo
         return;
     std::set<Window*> hover;
     if (!mouseLeft) {
-        for (Window* window : std::vector<Window*>(frame_.topLevelWindows_))
+        for (Window* window : std::vector<Window*>(frame_.GetTopLevelWindows()))
             CollectHoverWindows(window, hover, framePoint);
     }
     // Leaves in descending set order, then enters in ascending order. A leave or enter handler

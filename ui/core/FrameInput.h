@@ -17,11 +17,14 @@ public:
     // Sets the frame's input source for one dispatch and restores the previous one on every exit.
     class InputSourceScope {
     public:
-        InputSourceScope(uint32_t& source, uint32_t now) : source_(source), saved_(source) { source_ = now; }
+        InputSourceScope(Frame& frame, uint32_t now) : frame_(frame), saved_(frame.GetInputSource())
+        {
+            frame_.SetInputSource(now);
+        }
         ~InputSourceScope()
         {
             if (restore_)
-                source_ = saved_;
+                frame_.SetInputSource(saved_);
         }
         InputSourceScope(const InputSourceScope&) = delete;
         InputSourceScope& operator=(const InputSourceScope&) = delete;
@@ -30,7 +33,7 @@ public:
         void Forget() { restore_ = false; }
 
     private:
-        uint32_t& source_;
+        Frame& frame_;
         uint32_t saved_;
         bool restore_ = true;
     };
@@ -64,6 +67,7 @@ public:
     void UpdateMouseOver(const Point& framePoint, uint32_t modifiers, bool mouseLeft);
     static void CollectHoverWindows(Window* window, std::set<Window*>& hover, const Point& framePoint);
     const std::set<Window*>& GetMouseOverSet() const { return mouseOverSet_; }
+    // [ui-thread, called by the host window] Whether the mouse is over the host window.
     void SetMouseInside(bool inside) { mouseInside_ = inside; }
     bool IsMouseInside() const { return mouseInside_; }
     bool HitTestVisit(const Point& framePoint, Frame::WindowVisitor& visitor);

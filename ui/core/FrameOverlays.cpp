@@ -75,7 +75,7 @@ void FrameOverlays::SetOverlayPlatform(Lumavane::LumavaneInterface* platform)
         registration.animation.reset();
         registration.resetPending = true;
     }
-    frame_.fullBackgroundPending_ = true;
+    frame_.SetFullBackgroundUploadPending();
     if (overlayPlatform_ == nullptr)
         return;
     overlayPlatform_->SetAnimationRenderer(renderer_.get());
@@ -90,7 +90,7 @@ void FrameOverlays::SetOverlayPlatform(Lumavane::LumavaneInterface* platform)
         registration.handle = overlayPlatform_->CreateOverlay();
         registration.animation = overlayPlatform_->CreateAnimation();
     }
-    frame_.InvalidateRect(nullptr, Rect(0, frame_.width_ - 1, 0, frame_.height_ - 1), true);
+    frame_.InvalidateRect(nullptr, Rect(0, frame_.GetWidth() - 1, 0, frame_.GetHeight() - 1), true);
 }
 
 void FrameOverlays::MakeOverlayHandles(Frame::OverlayRecord& record)
@@ -185,12 +185,12 @@ void FrameOverlays::DrawOverlayWindow(const std::vector<Rect>& rects, Window* wi
         dc.SetUpdateRect(local, true);
         dc.SetClipRect(local);
         dc.SetOrigin(Point(0, 0));
-        const Point savedOffset = frame_.drawingOffset_;
-        frame_.drawingOffset_ = Point(-position.x, -position.y);
+        const Point savedOffset = frame_.GetDrawingOffset();
+        frame_.SetDrawingOffset(Point(-position.x, -position.y));
         // Only the repainted part: the rest of the layer stays as it was uploaded.
         dc.ClearRect(local);
         overlayWindow->PaintOverlay(dc);
-        frame_.drawingOffset_ = savedOffset;
+        frame_.SetDrawingOffset(savedOffset);
         // The paint may have deleted the window, or moved it out of the frame: its record, and the
         // context with it, went too.
         if (!self || FindOverlayRecord(window) != &record)

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/core/Frame.h"
+#include "ui/core/OverlayRecord.h"
 
 namespace UI {
 
@@ -30,6 +30,9 @@ public:
     // A copy of the section; null when the copy is refused.
     static std::unique_ptr<Native::DIBSection> CopyOf(const Native::DIBSection& section);
 
+    // [ui-thread] The animation overlay platform, not owned; the frame's AttachHost takes the host
+    // window's. A frame without a host (tests, offscreen frames) is given one here. Every layer is
+    // made anew on it and everything is repainted and uploaded whole.
     void SetOverlayPlatform(Lumavane::LumavaneInterface* platform);
     Lumavane::LumavaneInterface* GetOverlayPlatform() const { return overlayPlatform_; }
     Frame::SmoothAnimationRenderer& GetRenderer() { return *renderer_; }
@@ -39,6 +42,8 @@ public:
     const Frame::OverlayTable& GetOverlayRecords() const { return overlayWindows_; }
     Frame::OverlayRecord* FindOverlayRecord(const Window* window) const;
     void AddSmoothAnimationWindow(SmoothAnimationWindow* window);
+    // [ui-thread] The window draws its animation with its own callback; it leaves the table when
+    // it leaves the frame.
     void AddCustomDrawnAnimation(SmoothAnimationWindow* window);
     const Frame::CustomDrawnTable& GetCustomDrawnAnimations() const { return customDrawn_; }
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "ui/core/Frame.h"
+#include "ui/core/OverlayRecord.h"
 #include "ui/graphics/LumavaneInterface.h"
 
 namespace UI {

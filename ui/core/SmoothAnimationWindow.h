@@ -7,7 +7,8 @@
 
 #include <boost/container/small_vector.hpp>
 
-#include "ui/core/Frame.h"
+#include "ui/core/FrameOverlays.h"
+#include "ui/core/OverlayRecord.h"
 #include "ui/core/OverlayWindow.h"
 
 namespace UI {
@@ -49,7 +50,7 @@ public:
         if (frame == nullptr)
             return false;
         // The frame attaches the window only to its own layer record, and only once.
-        const Frame::OverlayRecord* const record = frame->FindOverlayRecord(this);
+        const Frame::OverlayRecord* const record = frame->GetOverlays().FindOverlayRecord(this);
         if (record == nullptr || record->animationWindow != nullptr)
             return false;
         frame->AddSmoothAnimationWindow(this);

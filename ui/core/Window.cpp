@@ -11,6 +11,8 @@
 #include "ui/core/CommandManager.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/core/ZOrder.h"
@@ -624,7 +626,7 @@ void Window::SetEnabled(bool enabled)
     enabled_ = enabled;
     const WindowRef self(this);
     OnEnabledChanged(enabled);
-    if (self && !enabled && frame_ != nullptr && frame_->GetFocusWindow() == this)
+    if (self && !enabled && frame_ != nullptr && frame_->GetFocus().GetFocusWindow() == this)
         frame_->SetFocusWindow(nullptr);
     if (self)
         InvalidateWhole();
@@ -722,7 +724,7 @@ void Window::SetCursor(const Cursor& cursor, bool force)
     Native::PlatformSupportFactoryImpl* const platform = Native::GetPlatformSupport();
     const Point screen = GetCursorPosition();
     const Point mouse = screen - platform->GetFrameScreenOrigin(frame_);
-    Window* const capture = frame_->GetCaptureWindow();
+    Window* const capture = frame_->GetInput().GetCaptureWindow();
     if (capture != this && (capture != nullptr || !GetFrameRect().Contains(mouse)))
         return;
     const auto apply = [this] { Cursor::SetSystemCursor(cursorOverride_ ? *cursorOverride_ : Cursor()); };

@@ -98,4 +98,13 @@ void BlitDIBSection(const Native::DIBSection& source, Point sourcePoint, Size si
                 Size(target.width, target.height), target.stride, targetPoint, useSourceAlpha, alpha, clip);
 }
 
+Rect ClampToBits(const Rect& area, const DIBits& bits)
+{
+    Rect clamped(std::max(area.x1, 0), std::min(area.x2, bits.width - 1), std::max(area.y1, 0),
+                 std::min(area.y2, bits.height - 1));
+    clamped.x2 = std::max(clamped.x2, clamped.x1 - 1);
+    clamped.y2 = std::max(clamped.y2, clamped.y1 - 1);
+    return clamped;
+}
+
 }  // namespace UI

@@ -52,4 +52,8 @@ struct DIBits {
 void BlitDIBSection(const Native::DIBSection& source, Point sourcePoint, Size size, Native::DIBSection& target,
                     Point targetPoint, bool useSourceAlpha, uint8_t alpha, const checked_value<Rect>& clip);
 
+// [ui-thread] The area (device pixels of the bitmap) cut to the bitmap; the width and height of
+// the result are never negative.
+Rect ClampToBits(const Rect& area, const DIBits& bits);
+
 }  // namespace UI

@@ -251,7 +251,7 @@ bool ComponentMainWindow::HandleKey(uint32_t, uint32_t kind, uint32_t key, uint8
                                     bool& forwardToParent)
 {
     Frame* frame = GetRootFrame();
-    if (frame != nullptr && frame->GetDesign().IsDesignOn())
+    if (frame != nullptr && GetDesign(*frame).IsDesignOn())
         return false;
     if (kind != 0 || !keyboardHandler_)
         return false;

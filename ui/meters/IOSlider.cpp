@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Image.h"
 
@@ -145,7 +146,7 @@ bool IOSlider::OnLeftDoubleClick(const Point& point, uint32_t modifiers)
 bool IOSlider::OnMouseMove(const Point& point, uint32_t)
 {
     const Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetCaptureWindow() != this)
+    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != this)
         return false;
     if (GetMode() != kDragging)
         return true;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ui/core/Frame.h"
+#include "ui/core/FrameOverlays.h"
 #include "ui/core/HostWindow.h"
 #include "ui/graphics/LumavaneInterface.h"
 
@@ -153,7 +154,7 @@ Impl::~Impl()
 float Impl::GetAnimationRate() const
 {
     Frame* const frame = owner_ != nullptr ? owner_->GetFrame() : nullptr;
-    Lumavane::LumavaneInterface* const service = frame != nullptr ? frame->GetOverlayPlatform() : nullptr;
+    Lumavane::LumavaneInterface* const service = frame != nullptr ? frame->GetOverlays().GetOverlayPlatform() : nullptr;
     if (service == nullptr)
         return kDefaultAnimationRate;
     const float rate = service->GetFrameRate();

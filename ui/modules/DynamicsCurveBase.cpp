@@ -8,6 +8,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/MemoryDrawContext.h"
@@ -465,7 +466,7 @@ void DynamicsCurveBase::StartDragAtCursor(const Point& point)
 void DynamicsCurveBase::EndDragIfCaptured()
 {
     Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetCaptureWindow() != this)
+    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != this)
         return;
     frame->ReleaseMouseCapture(this);
     OnDragEnded();

@@ -7,6 +7,7 @@
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Image.h"
@@ -328,7 +329,8 @@ void PelluxDynamicsCurveBase::DrawKneeBars(DrawContext& dc, unsigned int joint)
 void PelluxDynamicsCurveBase::OnMouseEnter(const Point&, uint32_t)
 {
     Frame* const frame = GetFrame();
-    if (frame != nullptr && frame->GetCaptureWindow() != nullptr && frame->GetCaptureWindow() != this)
+    if (frame != nullptr && frame->GetInput().GetCaptureWindow() != nullptr &&
+        frame->GetInput().GetCaptureWindow() != this)
         return;
     DynamicsCurveBase::OnShow();
     zoomAreaShown_ = true;
@@ -493,7 +495,7 @@ void PelluxDynamicsCurveBase::OnEnabledChanged(bool enabled)
     if (enabled) {
         RefreshJointImages();
         Frame* const frame = GetFrame();
-        if (frame != nullptr && frame->GetMouseOverSet().count(this) != 0)
+        if (frame != nullptr && frame->GetInput().GetMouseOverSet().count(this) != 0)
             OnMouseEnter(Point(0, 0), 0);
     } else {
         EndHover();

@@ -89,7 +89,7 @@ bool PelluxKeyboardHandler::HandleKeyboardMessage(uint32_t, uint32_t kind, uint3
     if (kind != 0)
         return false;
     UI::Frame* frame = hostWindow_ != nullptr ? hostWindow_->GetFrame() : nullptr;
-    if (frame != nullptr && frame->GetDesign().IsDesignOn())
+    if (frame != nullptr && GetDesign(*frame).IsDesignOn())
         return false;
     return HandleKey(key, modifiers, forwardToParent);
 }

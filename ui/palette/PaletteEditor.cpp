@@ -21,6 +21,7 @@
 #include "ui/core/Color.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/ScopedCursor.h"
@@ -506,7 +507,7 @@ void PaletteEditor::StartGrabColor()
 void PaletteEditor::StartEyedropper(EyedropperMode mode)
 {
     Frame* const frame = GetFrame();
-    if (eyedropperMode_ != None || frame == nullptr || frame->GetCaptureWindow() != nullptr)
+    if (eyedropperMode_ != None || frame == nullptr || frame->GetInput().GetCaptureWindow() != nullptr)
         return;
     eyedropperMode_ = mode;
     SimplePushButton* const button = mode == Find ? findColorButton_ : grabColorButton_;
@@ -579,8 +580,8 @@ bool PaletteEditor::OnLeftUp(const Point&, uint32_t)
     }
     eyedropperSwatch_->Hide();
     eyedropperText_->SetText(String(""));
-    if (Frame* const frame = GetFrame(); frame != nullptr && frame->GetCaptureWindow() != nullptr)
-        frame->ReleaseMouseCapture(frame->GetCaptureWindow());
+    if (Frame* const frame = GetFrame(); frame != nullptr && frame->GetInput().GetCaptureWindow() != nullptr)
+        frame->ReleaseMouseCapture(frame->GetInput().GetCaptureWindow());
     SetCursor(Cursor(Cursor::Arrow), true);
     return true;
 }

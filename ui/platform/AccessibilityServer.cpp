@@ -4,6 +4,7 @@
 
 #include "ui/core/Accessible.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/Window.h"
 #include "ui/platform/AccessibilityServerRoot.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
@@ -159,7 +160,7 @@ Window* GetAccessibleFocusWindow(Frame* frame)
 {
     if (frame == nullptr)
         return nullptr;
-    Window* focus = frame->GetFocusWindow();
+    Window* focus = frame->GetFocus().GetFocusWindow();
     return focus != nullptr ? focus->GetAccessibleFocus() : nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/system/Clipboard.h"
 #include "platform/win/DroppedData.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameDropTargets.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/DIBits.h"
@@ -308,7 +309,7 @@ Win::HRESULT HostWindowDropTarget::DragEnter(Win::IDataObject* data, Win::DWORD,
         const Point client = ClientPoint(point);
         if (Window* const target = FindTarget(client)) {
             *effect = target->OnDragEnter(client, *drag_);
-            host_->GetFrame()->SetDropWindow(target);
+            host_->GetFrame()->GetDropTargets().SetDropWindow(target);
             return Win::S_OK;
         }
         if (OffersFiles()) {
@@ -334,18 +335,18 @@ Win::HRESULT HostWindowDropTarget::DragOver(Win::DWORD, Win::POINT point, Win::D
     Point client = ClientPoint(point);
     Frame* const frame = host_->GetFrame();
     if (Window* const target = FindTarget(client)) {
-        if (target != frame->GetDropWindow()) {
-            if (Window* const previous = frame->GetDropWindow())
+        if (target != frame->GetDropTargets().GetDropWindow()) {
+            if (Window* const previous = frame->GetDropTargets().GetDropWindow())
                 previous->OnDragLeave();
-            frame->SetDropWindow(target);
+            frame->GetDropTargets().SetDropWindow(target);
             target->OnDragEnter(client, *drag_);
         }
         *effect = target->OnDragOver(client, *drag_);
         return Win::S_OK;
     }
-    if (Window* const previous = frame->GetDropWindow()) {
+    if (Window* const previous = frame->GetDropTargets().GetDropWindow()) {
         previous->OnDragLeave();
-        frame->SetDropWindow(nullptr);
+        frame->GetDropTargets().SetDropWindow(nullptr);
     }
     if (OffersFiles()) {
         *effect = Win::DROPEFFECT_COPY;
@@ -363,9 +364,9 @@ Win::HRESULT HostWindowDropTarget::DragLeave()
     if (drag_ == nullptr)
         return Win::S_OK;
     Frame* const frame = host_ != nullptr ? host_->GetFrame() : nullptr;
-    if (frame != nullptr && frame->GetDropWindow() != nullptr) {
-        frame->GetDropWindow()->OnDragLeave();
-        frame->SetDropWindow(nullptr);
+    if (frame != nullptr && frame->GetDropTargets().GetDropWindow() != nullptr) {
+        frame->GetDropTargets().GetDropWindow()->OnDragLeave();
+        frame->GetDropTargets().SetDropWindow(nullptr);
     } else if (host_ != nullptr) {
         host_->FileDragLeft.Emit();
     }
@@ -423,7 +424,7 @@ Win::HRESULT HostWindowDropTarget::Drop(Win::IDataObject* data, Win::DWORD, Win:
     }
     drag_->SetAllowedEffects(*effect);
     const Point client = ClientPoint(point);
-    Window* const target = frame->GetDropWindow();
+    Window* const target = frame->GetDropTargets().GetDropWindow();
     if ((target == nullptr || !target->OnDrop(client, *drag_)) && host_->AcceptsFileDrop()) {
         std::vector<String> paths;
         if (ReadDroppedFiles(data, paths) != Win::S_OK)
@@ -433,7 +434,7 @@ Win::HRESULT HostWindowDropTarget::Drop(Win::IDataObject* data, Win::DWORD, Win:
     }
     drag_.reset();
     offered_.clear();
-    frame->SetDropWindow(nullptr);
+    frame->GetDropTargets().SetDropWindow(nullptr);
     return Win::S_OK;
 }
 

@@ -5,9 +5,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "design/Design.h"
-#include "design/DesignAid.h"
-#include "design/PixelZoom.h"
 #include "platform/system/TickCount.h"
 #include "platform/win/Coordinates.h"
 #include "platform/win/Cursor.h"
@@ -19,6 +16,10 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/ComboBoxPopup.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameInput.h"
+#include "ui/core/FrameOverlays.h"
+#include "ui/core/FrameTool.h"
 #include "ui/core/SimpleTimer.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/Direct3dDrawContext.h"
@@ -169,7 +170,7 @@ HostWindowWindows::~HostWindowWindows()
 {
     // The frame lets go of its layers while the service still takes them; the frame goes later.
     if (GetFrame() != nullptr)
-        GetFrame()->SetOverlayPlatform(nullptr);
+        GetFrame()->GetOverlays().SetOverlayPlatform(nullptr);
     animationService_.reset();
     ReleaseDropTarget();
     if (nativeHandle_ != nullptr)
@@ -261,8 +262,8 @@ MessageResult HostWindowWindows::HandleMessage(uint32_t message, Win::WPARAM wPa
         return Win::LRESULT{0};
     case Win::WM_SETFOCUS:
         // Without a pending focus the current one stands (set while the focus was away).
-        if (frame_->GetNativeHandle() != nullptr && frame_->GetPendingFocus() != nullptr)
-            frame_->SetFocusWindow(frame_->GetPendingFocus());
+        if (frame_->GetNativeHandle() != nullptr && frame_->GetFocus().GetPendingFocus() != nullptr)
+            frame_->SetFocusWindow(frame_->GetFocus().GetPendingFocus());
         return Win::LRESULT{0};
     case Win::WM_KILLFOCUS:
         frame_->OnHostFocusLost();
@@ -462,19 +463,17 @@ MessageResult HostWindowWindows::HandleMouseMessage(uint32_t message, Win::WPARA
     }
     if (kind == Frame::kMouseMove && !mouseInside_) {
         mouseInside_ = true;
-        frame_->SetMouseInside(true);
+        frame_->GetInput().SetMouseInside(true);
         // The loupe shows the frame the pointer came into, unless it is one of the tools' own.
-        DesignAid* const aid = canvas_ != nullptr ? canvas_->GetDesignAid().get() : nullptr;
-        PixelZoom* const zoom = aid != nullptr ? aid->GetPixelZoom() : nullptr;
-        if (zoom != nullptr && !frame_->GetDesign().IsDesignExcluded())
-            zoom->SetSourceFrame(frame_);
+        if (FrameTool* const tool = frame_->GetTool())
+            tool->OnMouseEntered(canvas_);
         Win::TRACKMOUSEEVENT track;
         track.dwFlags = Win::TME_LEAVE;
         track.hwndTrack = nativeHandle_;
         Win::TrackMouseEvent(&track);
     }
     if (kind != Frame::kMouseMove)
-        frame_->SetMouseInside(true);
+        frame_->GetInput().SetMouseInside(true);
     uint32_t modifiers = 0;
     if ((wParam & Win::MK_LBUTTON) != 0)
         modifiers |= Frame::kLeftButton;
@@ -512,7 +511,7 @@ void HostWindowWindows::HandleMouseLeave()
         return;
     mouseInside_ = false;
     frame_->UpdateMouseOver(PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(frame_), 0, true);
-    frame_->SetMouseInside(false);
+    frame_->GetInput().SetMouseInside(false);
 }
 
 Win::LRESULT HostWindowWindows::HandlePaint()
@@ -893,7 +892,7 @@ void HostWindowWindows::CreateNativeWindow(Win::HWND parent, Win::HWND owner, co
     Win::SetWindowSurface(window, &presented_);
     // A service served the window and the context it was made with: a new window gets its own.
     if (animationService_ != nullptr) {
-        GetFrame()->SetOverlayPlatform(nullptr);
+        GetFrame()->GetOverlays().SetOverlayPlatform(nullptr);
         animationService_.reset();
     }
     // Animation mode 0: the OpenGL overlay covers the window; empty when OpenGL cannot start.

@@ -11,6 +11,7 @@
 #include "platform/win/Coordinates.h"
 #include "platform/win/DisplayBackend.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/ModalLoop.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/Font.h"
@@ -410,8 +411,8 @@ namespace {
 // and deleted after it.
 bool RunInlineEntry(Frame* frame, const Point& point, Native::InlineEditState& state)
 {
-    if (frame != nullptr && frame->GetCaptureWindow() != nullptr) {
-        frame->ReleaseMouseCapture(frame->GetCaptureWindow());
+    if (frame != nullptr && frame->GetInput().GetCaptureWindow() != nullptr) {
+        frame->ReleaseMouseCapture(frame->GetInput().GetCaptureWindow());
         Win::ReleaseCapture();
     }
     const Point origin =

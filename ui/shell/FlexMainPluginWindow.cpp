@@ -11,6 +11,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/ResizeButton.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/OverlayWindow.h"
 #include "ui/shell/DSPFrame.h"
@@ -42,8 +43,8 @@ MainPluginWindow::MainPluginWindow(std::shared_ptr<UI::Canvas> canvas, Win::HWND
     // The page is the editor's whole window and nothing above it walks the focus: Tab and
     // Shift+Tab walk the page's controls in tree order (the classic walk, no focus chain), which
     // the flex window turned off for the views it hosts. "Minimal" keyboard support keeps Tab here.
-    frame->SetUseFocusChain(false);
-    frame->SetTabFocusWalkEnabled(true);
+    frame->GetFocus().SetUseFocusChain(false);
+    frame->GetFocus().SetTabFocusWalkEnabled(true);
 
     resizeOverlay_ = Window::CreateOverlayHost(frame, String("Resize Overlay"));
     resizeIndicator_ = new UI::ResizeButton(frame, resizeOverlay_, String("Resize Indicator"),

@@ -10,6 +10,7 @@
 #include "ui/controls/Menu.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
@@ -684,7 +685,7 @@ bool PelluxSliderGroup::OnRightDown(const Point& point, uint32_t)
     Frame* const frame = GetFrame();
     if (frame == nullptr || menu_ == nullptr)
         return false;
-    if (frame->GetCaptureWindow() != nullptr)
+    if (frame->GetInput().GetCaptureWindow() != nullptr)
         return true;
     bool counts = false;
     if (slider_ != nullptr) {

@@ -12,6 +12,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/SimpleTimer.h"
 #include "ui/core/WindowAnimator.h"
@@ -309,7 +310,7 @@ void VFPixmapKnob::Paint(DrawContext& dc)
 
 bool VFPixmapKnob::HoldsCapture() const
 {
-    return GetFrame() != nullptr && GetFrame()->GetCaptureWindow() == this;
+    return GetFrame() != nullptr && GetFrame()->GetInput().GetCaptureWindow() == this;
 }
 
 void VFPixmapKnob::ShowActiveTexts()
@@ -394,7 +395,7 @@ void VFPixmapKnob::OnReleaseTick()
 void VFPixmapKnob::OnMouseEnter(const Point&, uint32_t)
 {
     Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetCaptureWindow() != nullptr)
+    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != nullptr)
         return;
     frame->SetMouseCapture(this);
     if (!hovered_) {
@@ -425,7 +426,7 @@ void VFPixmapKnob::OnMouseLeave(const Point&, uint32_t)
     Frame* const frame = GetFrame();
     if (frame == nullptr)
         return;
-    Window* const capture = frame->GetCaptureWindow();
+    Window* const capture = frame->GetInput().GetCaptureWindow();
     if (capture != nullptr && capture != this)
         return;
     hovered_ = false;

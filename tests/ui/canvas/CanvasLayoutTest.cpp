@@ -19,6 +19,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/CanvasLayout.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowDesignInterface.h"
 
@@ -331,7 +332,7 @@ TEST_F(Layouts, AHundredThousandBoxesLoadAndNoMore)
     ASSERT_EQ(panel->GetChildren().size(), 100001u) << "the knob and 100,000 boxes";
     EXPECT_EQ(panel->FindChild("box99999")->GetBounds().x1, 1);
     EXPECT_EQ(panel->FindChild("box100000"), nullptr);
-    EXPECT_EQ(frame.GetFocusChain().back(), panel->GetChildren().back());
+    EXPECT_EQ(frame.GetFocus().GetFocusChain().back(), panel->GetChildren().back());
     EXPECT_NE(said.find("makes more than 100000 windows"), std::string::npos) << said;
 }
 

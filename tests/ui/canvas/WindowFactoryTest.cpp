@@ -16,6 +16,7 @@
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/Text.h"
 #include "ui/core/FocusIndicator.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/graphics/Font.h"
 
@@ -245,11 +246,11 @@ TEST(CanvasFontsTest, TheFocusIndicatorComesFromTheCanvasCreators)
     Frame frame(&canvas, Point(0, 0), Rect(0, 99, 0, 99));
     DrawContext dc;
     frame.AttachHost(&dc, &dc);
-    EXPECT_NE(dynamic_cast<FocusIndicator*>(frame.GetFocusIndicator()), nullptr);
+    EXPECT_NE(dynamic_cast<FocusIndicator*>(frame.GetFocus().GetFocusIndicator()), nullptr);
     canvas.GetBasicWindowCreators().focusIndicator = nullptr;
     DrawContext other;
     frame.AttachHost(&other, &other);
-    EXPECT_EQ(frame.GetFocusIndicator(), nullptr) << "an empty slot makes none";
+    EXPECT_EQ(frame.GetFocus().GetFocusIndicator(), nullptr) << "an empty slot makes none";
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/controls/Button.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameInput.h"
 
 namespace UI {
 namespace {
@@ -148,7 +150,7 @@ TEST_F(Buttons, EachModeActsOnPressesReleasesAndKeysAsItsTableSays)
         EXPECT_EQ(counts.rightClicked, c.rightClicked);
         EXPECT_EQ(counts.released, c.released);
         EXPECT_EQ(spy.names.size(), static_cast<std::size_t>(c.clicked)) << "every click posts the command";
-        EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr);
+        EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr);
         delete button;
     }
 }
@@ -214,10 +216,10 @@ TEST_F(Buttons, AltAtAPressTakesFocusAndReportsOnlyAnAltClick)
     Button* const button = Make();
     Win::SetKeyDown(Win::VK_MENU, true);
     EXPECT_TRUE(button->OnLeftDown(Point(5, 5), 0));
-    EXPECT_EQ(f.frame.GetFocusWindow(), button);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), button);
     EXPECT_EQ(counts.altClicked, 1);
     EXPECT_FALSE(button->IsPressed());
-    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr);
     button->OnLeftUp(Point(5, 5), 0);
     EXPECT_EQ(counts.clicked, 0);
     EXPECT_TRUE(spy.names.empty());
@@ -253,7 +255,7 @@ TEST_F(Buttons, RightPressesNeedRightClicks)
     EXPECT_TRUE(button->OnRightUp(Point(60, 5), 0));
     EXPECT_FALSE(button->IsRightPressed());
     EXPECT_EQ(counts.rightClicked, 0) << "released outside";
-    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr);
     button->OnRightDown(Point(5, 5), 0);
     button->OnRightUp(Point(5, 5), 0);
     EXPECT_EQ(counts.rightClicked, 1);
@@ -294,7 +296,7 @@ TEST_F(Buttons, FocusSignalsAndFocusOutEndsTheKeyLook)
 
     button->SetFocusOnClick(false);
     button->Click();
-    EXPECT_EQ(f.frame.GetFocusWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/PulseOverlayTimer.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/WindowAnimator.h"
 
 namespace UI {
@@ -73,7 +74,7 @@ TEST_F(CheckBoxes, TheLabelTogglesOnMouseDownAndTwiceOnADoubleClick)
     EXPECT_EQ(label->GetParent(), &root);
     EXPECT_TRUE(label->OnLeftDown(Point(1, 1), 0));
     EXPECT_TRUE(solo.GetValue()) << "at once, without a release";
-    EXPECT_EQ(f.frame.GetFocusWindow(), box);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), box);
 
     // A double click arrives as a press followed by the double-click message.
     toggled = 0;
@@ -121,7 +122,7 @@ TEST_F(CheckBoxes, AltClickResetsToTheDefaultAndReportsOnlyAChange)
         EXPECT_EQ(toggled, c.toggledCount);
         EXPECT_EQ(undo.size(), static_cast<std::size_t>(c.toggledCount));
         if (!c.onLabel) {
-            EXPECT_EQ(f.frame.GetFocusWindow(), box) << "the Alt-click takes focus";
+            EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), box) << "the Alt-click takes focus";
         }
         delete box;
     }

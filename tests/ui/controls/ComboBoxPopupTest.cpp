@@ -9,6 +9,7 @@
 #include "ui/controls/ScrollView.h"
 #include "ui/core/FontDescription.h"
 #include "ui/graphics/MemoryDrawContext.h"
+#include "ui/platform/DIBSection.h"
 
 namespace UI {
 namespace {

@@ -14,8 +14,10 @@
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/SimpleComboBox.h"
 #include "ui/controls/Text.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/HostWindow.h"
 #include "ui/graphics/MemoryDrawContext.h"
+#include "ui/platform/DIBSection.h"
 
 namespace UI {
 namespace {
@@ -259,10 +261,10 @@ TEST_F(ComboBoxes, APressAndReleaseLeavesTheListOpenAndADragIntoItChoosesTheRow)
     // The list's rows are 20 pixels high and start 21 pixels below the box's top.
     Press(Point(5, 5));
     ASSERT_TRUE(Popup().IsOpen());
-    EXPECT_EQ(w.Frame()->GetCaptureWindow(), box);
+    EXPECT_EQ(w.Frame()->GetInput().GetCaptureWindow(), box);
     EXPECT_TRUE(box->OnLeftUp(Point(5, 5), 0));
     EXPECT_TRUE(Popup().IsOpen());
-    EXPECT_EQ(w.Frame()->GetCaptureWindow(), nullptr);
+    EXPECT_EQ(w.Frame()->GetInput().GetCaptureWindow(), nullptr);
     EXPECT_TRUE(recorder.events.empty());
 
     // Open: a click on the box closes it without choosing.

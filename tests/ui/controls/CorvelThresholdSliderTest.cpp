@@ -15,6 +15,7 @@
 #include "ui/controls/DefaultFont.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/palette/CorvelThresholdSlider.h"
 #include "ui/palette/Palette.h"
@@ -214,7 +215,7 @@ TEST_F(ThresholdSlider, AltClicksCountOnlyOnTheHandleAndShiftClicksNever)
     EXPECT_FALSE(slider.OnLeftDown(onHandle, Frame::kLeftButton | Frame::kShift));
     EXPECT_FALSE(slider.OnLeftDown(offHandle, Frame::kLeftButton | Frame::kShift));
     EXPECT_TRUE(slider.OnLeftDown(onHandle, Frame::kLeftButton));
-    EXPECT_EQ(f.frame.GetFocusWindow(), &slider);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), &slider);
     slider.OnLeftUp(onHandle, 0);
 }
 

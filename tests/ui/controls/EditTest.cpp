@@ -16,6 +16,7 @@
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/platform/InlineEdit.h"
 
 namespace UI {
@@ -235,7 +236,7 @@ TEST_F(Edits, ClicksAndKeysOpenTheEntryAltClicksResetOrSignal)
     Reject();
     EXPECT_TRUE(edit->OnLeftDown(Point(5, 5), 0));
     EXPECT_EQ(counts.started, 1);
-    EXPECT_EQ(f.frame.GetFocusWindow(), edit);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), edit);
     EXPECT_FALSE(edit->IsHandlingClick());
 
     struct Key {

@@ -18,6 +18,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/FontDescription.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/graphics/Image.h"
 
 namespace UI {
@@ -432,7 +433,7 @@ TEST_F(ImageSliderGroups, ClickingTheCaptionFocusesTheSliderAndDraggingSetsTheVa
 {
     auto group = MakeGroup(false);
     EXPECT_TRUE(group->GetLabel()->OnLeftDown(Point(1, 1), 0));
-    EXPECT_EQ(f.frame.GetFocusWindow(), group->GetSlider());
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), group->GetSlider());
 
     ImageSlider& slider = *group->GetImageSlider();
     ASSERT_EQ(slider.GetRange(), 108u);

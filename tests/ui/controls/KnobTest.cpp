@@ -17,6 +17,8 @@
 #include "ui/controls/Knob.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameInput.h"
 
 namespace UI {
 namespace {
@@ -99,7 +101,7 @@ TEST_F(Knobs, AnUpwardPixelMovesTwoHundredPositionsAndATenthWithCtrl)
         EXPECT_EQ(param.ends, 1);
     }
     EXPECT_EQ(undo.size(), 2u) << "each drag that moved says so once";
-    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr);
 }
 
 TEST_F(Knobs, DragStepsRoundFromTheCurrentPositionWithoutAccumulating)
@@ -125,13 +127,13 @@ TEST_F(Knobs, TheRightButtonNeverTurnsTheKnobAndItsReleaseReportsTheClick)
     knob->OnLeftUp(Point(30, 10), 0);
 
     knob->OnRightDown(Point(30, 30), kRight);
-    EXPECT_EQ(f.frame.GetCaptureWindow(), knob.get());
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), knob.get());
     knob->OnMouseMove(Point(30, 0), kRight);
     EXPECT_EQ(knob->GetKnobPosition(), start);
     EXPECT_EQ(rightClicks, 0);
     knob->OnRightUp(Point(30, 0), 0);
     EXPECT_EQ(rightClicks, 1);
-    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr);
     EXPECT_FLOAT_EQ(param.GetValue(), 0.5f);
 }
 
@@ -243,7 +245,7 @@ TEST_F(Knobs, ShiftClickTogglesAndAltClickAndDoubleClickReset)
     EXPECT_FLOAT_EQ(param.GetValue(), dragged) << "and again to the dragged one";
     Win::SetKeyDown(Win::VK_SHIFT, false);
     EXPECT_EQ(undo.size(), 2u);
-    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr) << "a toggle starts no drag";
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr) << "a toggle starts no drag";
 
     Win::SetKeyDown(Win::VK_MENU, true);
     knob->OnLeftDown(Point(30, 30), Frame::kLeftButton | Frame::kAlt);
@@ -361,7 +363,7 @@ TEST_F(Knobs, TheInlineEntryTakesANumberClampedToTheRange)
     TestSupport::RejectEntry();
     knob.EditValueInline();
     EXPECT_EQ(gain.GetValue(), -20.0f);
-    EXPECT_EQ(entry.frame.GetFocusWindow(), &knob) << "a cancelled entry gives the focus back";
+    EXPECT_EQ(entry.frame.GetFocus().GetFocusWindow(), &knob) << "a cancelled entry gives the focus back";
 }
 
 TEST_F(Knobs, TheLayoutPutsReadoutAndUnitTopRightAndTheLabelUnderTheBody)

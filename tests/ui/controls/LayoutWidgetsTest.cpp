@@ -20,6 +20,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/FocusWalk.h"
 #include "ui/core/FontDescription.h"
+#include "ui/core/FrameInput.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/Image.h"
 
@@ -164,9 +165,9 @@ TEST_F(HyperlinkTest, AClickThatEndsInsideEmitsThenOpens)
     EXPECT_GT(link->GetWidth(), 20);
     EXPECT_EQ(link->GetHeight(), f.canvas.GetFont(0)->GetHeight());
     EXPECT_TRUE(link->OnLeftDown(Point(2, 2), 0));
-    EXPECT_EQ(f.frame.GetCaptureWindow(), link);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), link);
     EXPECT_TRUE(link->OnLeftUp(Point(3, 3), 0));
-    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr);
     EXPECT_EQ(events, (std::vector<std::string>{"clicked", "open"}));
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/manual"});
 }
@@ -176,11 +177,11 @@ TEST_F(HyperlinkTest, ReleasesOutsideOrWithoutItsCaptureDoNothing)
     Hyperlink* link = Make("https://example.com/");
     link->OnLeftDown(Point(2, 2), 0);
     EXPECT_TRUE(link->OnLeftUp(Point(link->GetWidth() + 5, 2), 0)) << "handled, capture released";
-    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr);
     auto* other = new Window(&f.frame, nullptr, "Other");
     f.frame.SetMouseCapture(other);
     EXPECT_FALSE(link->OnLeftUp(Point(2, 2), 0));
-    EXPECT_EQ(f.frame.GetCaptureWindow(), other);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), other);
     EXPECT_TRUE(events.empty());
 }
 
@@ -318,7 +319,7 @@ TEST_F(TabTest, SelectionColoursTheCaptionAndRepaintsOnce)
 TEST_F(TabTest, ClicksAndKeys)
 {
     EXPECT_TRUE(tab->OnLeftDown(Point(3, 3), 0));
-    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr) << "a tab does not capture";
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr) << "a tab does not capture";
     EXPECT_FALSE(tab->OnKeyDown(13, 0, false));
     EXPECT_TRUE(tab->OnKeyDown(4096, 0, false));
     tab->Click();

@@ -11,6 +11,7 @@
 #include "ui/controls/ListBox.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/ScrollView.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/platform/DIBSection.h"
@@ -214,7 +215,8 @@ TEST_F(ListBoxes, ClicksSelectAndTheSelectedItemAgainOnlyWithReselectSignals)
     Fill(5);
     EXPECT_TRUE(Click(2));
     EXPECT_EQ(list->GetSelection(), 2u);
-    EXPECT_TRUE(f.frame.GetFocusWindow() == list || f.frame.GetPendingFocus() == list) << "focus on click";
+    EXPECT_TRUE(f.frame.GetFocus().GetFocusWindow() == list || f.frame.GetFocus().GetPendingFocus() == list)
+        << "focus on click";
     EXPECT_TRUE(Click(2));
     EXPECT_EQ(selections.size(), 1u);
     list->reselectSignals = true;

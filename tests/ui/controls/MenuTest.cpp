@@ -8,6 +8,7 @@
 #include "ui/controls/Menu.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
 #include "ui/palette/Palette.h"
@@ -114,11 +115,11 @@ TEST_F(Menus, ShowingTakesTheCaptureAndHidingGivesItBackAndSignals)
     menu->SetPosition(10, 380);
     menu->Show();
     EXPECT_TRUE(menu->IsVisible());
-    EXPECT_EQ(frame.GetCaptureWindow(), menu);
+    EXPECT_EQ(frame.GetInput().GetCaptureWindow(), menu);
     EXPECT_EQ(menu->GetBounds().y1, 400 - 67) << "moved up into the frame";
     EXPECT_EQ(frame.GetTopLevelWindows().back(), menu);
     menu->Hide();
-    EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(frame.GetInput().GetCaptureWindow(), nullptr);
     EXPECT_EQ(closed, 1);
 }
 

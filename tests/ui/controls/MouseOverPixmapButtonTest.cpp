@@ -14,6 +14,7 @@
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/controls/MouseOverPixmapButton.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/Image.h"
 
@@ -313,7 +314,7 @@ TEST_F(MouseOverButtons, TheFrameDeliversHoverAndClicksThroughTheFace)
     SetMode(*button, Button::MODE_TOGGLEONMOUSEPRESS);
     button->GetInternalPixmap()->SetBounds(0, 0, 20, 20);
     EXPECT_TRUE(button->WantsHoverMoves());
-    f.frame.SetMouseInside(true);
+    f.frame.GetInput().SetMouseInside(true);
     f.frame.HandleMouseEvent(Frame::kMouseMove, Point(15, 15), 0, 0, 0);
     EXPECT_TRUE(button->IsMouseOver());
     EXPECT_EQ(FaceName(*button), String(kOffHover));

@@ -22,6 +22,8 @@
 #include "ui/controls/Menu.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/Image.h"
@@ -212,7 +214,7 @@ TEST_F(PelluxSliders, DisabledShowsTrackColourFillInactiveDotLabelColourReadoutA
     slider->ReadoutPress();
     EXPECT_EQ(pressed, 0);
     EXPECT_EQ(slider->GetPosition(), 100u);
-    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr);
 
     slider->SetEnabled(true);
     EXPECT_EQ(readout.GetUIntProperty("Color"), kReadout);
@@ -571,17 +573,17 @@ TEST_F(PelluxSliders, APressOnTheLabelFocusesTheSliderAndOnTheUnitWorksAsOnTheRe
     EXPECT_TRUE(label.IsEnabled());
     label.OnLeftDown(Point(1, 1), 0);
     EXPECT_EQ(labelPresses, 1);
-    EXPECT_EQ(f.frame.GetFocusWindow(), group->GetSlider());
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), group->GetSlider());
 
     PelluxSlider& slider = *group->GetPelluxSlider();
     int readoutPresses = 0;
     slider.GetReadoutPressedSignal().Connect(slider, [&readoutPresses] { ++readoutPresses; });
     group->GetUnitLabel()->OnLeftDown(Point(1, 1), 0);
     EXPECT_EQ(readoutPresses, 1);
-    EXPECT_EQ(f.frame.GetCaptureWindow(), &slider) << "a drag follows the pointer from the readout";
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), &slider) << "a drag follows the pointer from the readout";
     EXPECT_EQ(slider.GetMode(), Slider::kDragging);
     slider.OnLeftUp(Point(0, 0), 0);
-    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr);
 }
 
 TEST_F(PelluxSliders, ADisabledGroupDimsItsTextsAndColoursTheUnitAsTheLabel)

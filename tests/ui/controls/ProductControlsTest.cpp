@@ -18,6 +18,7 @@
 #include "ui/controls/Splitter.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/Image.h"
@@ -146,7 +147,7 @@ TEST_F(ProductCreators, EveryFrameAttachedToItsHostMakesTheProductFocusIndicator
     Frame frame(&withIndicator.canvas, Point(0, 0), Rect(0, 99, 0, 99));
     DrawContext dc;
     frame.AttachHost(&dc, &dc);
-    EXPECT_NE(dynamic_cast<CorvelProperFocusIndicator*>(frame.GetFocusIndicator()), nullptr);
+    EXPECT_NE(dynamic_cast<CorvelProperFocusIndicator*>(frame.GetFocus().GetFocusIndicator()), nullptr);
 }
 
 struct ProductTypes : ::testing::Test {

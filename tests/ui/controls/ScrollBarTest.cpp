@@ -10,6 +10,7 @@
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/BasicWindowCreators.h"
 #include "ui/controls/SimpleScrollBar.h"
+#include "ui/core/FrameInput.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/Image.h"
 #include "ui/graphics/MemoryDrawContext.h"
@@ -144,7 +145,7 @@ TEST_F(ScrollBars, AnEmptyRangeShowsNoThumbAndItsButtonsOnlyReportTheEnds)
     EXPECT_TRUE(bar.OnLeftDown(Point(5, 50), 0));
     EXPECT_EQ(ends, (std::vector<int>{0, 1}));
     EXPECT_EQ(bar.GetDragMode(), ScrollBar::kNoDrag);
-    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr);
     EXPECT_TRUE(f.canvas.GetTimers().empty());
 }
 
@@ -154,9 +155,9 @@ TEST_F(ScrollBars, ButtonsStepATenthOfAPageOrReportTheEnd)
     bar.SetRange(0, 100, 0, 25);
     bar.OnLeftDown(Point(5, 2), 0);
     EXPECT_EQ(ends, std::vector<int>{0}) << "at the minimum already";
-    EXPECT_EQ(f.frame.GetCaptureWindow(), &bar);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), &bar);
     bar.OnLeftUp(Point(5, 2), 0);
-    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr);
     EXPECT_TRUE(f.canvas.GetTimers().empty()) << "the release stops the delay";
     bar.OnLeftDown(Point(5, 95), 0);
     bar.OnLeftUp(Point(5, 95), 0);
@@ -301,7 +302,7 @@ TEST_F(HeldScrollBar, ATrackPressRepeatsUntilTheThumbReachesThePointer)
     bar->OnLeftUp(Point(5, 95), 0);
     hosted.Rest(500);
     EXPECT_EQ(bar->GetPosition(), 600) << "released";
-    EXPECT_EQ(hosted.frame->GetCaptureWindow(), nullptr);
+    EXPECT_EQ(hosted.frame->GetInput().GetCaptureWindow(), nullptr);
 }
 
 TEST_F(HeldScrollBar, AHeldButtonRepeatsOnlyWhileThePointerIsOverIt)

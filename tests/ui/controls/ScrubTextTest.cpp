@@ -16,6 +16,8 @@
 #include "ui/controls/ScrubText.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameInput.h"
 
 namespace UI {
 namespace {
@@ -191,8 +193,8 @@ TEST_F(ScrubTexts, DraggingMovesByTheSensitivityInOneGesture)
         EXPECT_EQ(param.ends - ends, 1);
         EXPECT_EQ(started, 1);
         EXPECT_EQ(released, 1);
-        EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr);
-        EXPECT_EQ(f.frame.GetFocusWindow(), scrub);
+        EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr);
+        EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), scrub);
         EXPECT_EQ(undo.size(), 1u);
         delete scrub;
     }
@@ -230,7 +232,7 @@ TEST_F(ScrubTexts, ShiftClicksSwapWithTheValueBeforeTheLastChange)
     EXPECT_FLOAT_EQ(param.GetValue(), 5.0f);
     EXPECT_EQ(scrub->GetBaseline(), 3.0f);
     EXPECT_EQ(undo.back(), "Gain: 5.00");
-    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr) << "a reset starts no drag";
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr) << "a reset starts no drag";
 }
 
 TEST_F(ScrubTexts, KeysStepWithinTheRangeAndAHeldKeyIsOneGesture)

@@ -22,6 +22,8 @@
 #include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/WindowDesignInterface.h"
 
 namespace UI {
@@ -153,11 +155,11 @@ TEST_F(SliderGroups, AGroupDestroyedMidDragLeavesNoGestureOpen)
     group->GetFocusOutSignal().Connect(root, [&focusOut] { ++focusOut; });
     ASSERT_TRUE(f.frame.HandleMouseEvent(Frame::kLeftDown, Point(120, 142), Frame::kLeftButton, 0, 0));
     f.frame.HandleMouseEvent(Frame::kMouseMove, Point(120, 130), Frame::kLeftButton, 0, 0);
-    ASSERT_EQ(f.frame.GetFocusWindow(), group->GetSlider());
+    ASSERT_EQ(f.frame.GetFocus().GetFocusWindow(), group->GetSlider());
     group.reset();
     EXPECT_EQ(param.begins, param.ends);
-    EXPECT_EQ(f.frame.GetFocusWindow(), nullptr);
-    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr);
     EXPECT_EQ(root.FindChild("Width Label"), nullptr);
     EXPECT_EQ(root.FindChild("Width Slider Readout Text"), nullptr);
     f.frame.HandleMouseEvent(Frame::kLeftUp, Point(120, 130), 0, 0, 0);
@@ -779,7 +781,7 @@ TEST_F(SliderGroups, FocusGivenToTheGroupGoesToItsSliderAndALabelClickFocusesIt)
     int clicked = 0;
     group->GetLabelClickedSignal().Connect(root, [&clicked] { ++clicked; });
     static_cast<Text*>(group->GetLabel())->GetMouseDownSignal().Emit();
-    EXPECT_EQ(f.frame.GetFocusWindow(), group->GetSlider());
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), group->GetSlider());
     EXPECT_EQ(clicked, 1);
 }
 

@@ -15,6 +15,8 @@
 #include "ui/controls/SimpleSliderGroup.h"
 #include "ui/controls/Slider.h"
 #include "ui/controls/Text.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameInput.h"
 
 namespace UI {
 namespace {
@@ -157,8 +159,8 @@ TEST_F(Sliders, PressingTheTrackJumpsAndDraggingFollowsThePointer)
     // The handle is where the pointer is, with its right end under it.
     EXPECT_TRUE(slider->OnLeftDown(Point(64, 10), 0));
     EXPECT_EQ(slider->GetPosition(), 50u);
-    EXPECT_EQ(frame.GetCaptureWindow(), slider);
-    EXPECT_EQ(frame.GetFocusWindow(), slider);
+    EXPECT_EQ(frame.GetInput().GetCaptureWindow(), slider);
+    EXPECT_EQ(frame.GetFocus().GetFocusWindow(), slider);
     EXPECT_EQ(slider->GetMode(), Slider::kDragging);
     EXPECT_EQ(slider->GetDragStart(), checked_value<unsigned int>(50u));
     EXPECT_EQ(events, (std::vector<std::string>{"captured", "pressed", "activity"}));
@@ -168,7 +170,7 @@ TEST_F(Sliders, PressingTheTrackJumpsAndDraggingFollowsThePointer)
     events.clear();
     EXPECT_TRUE(slider->OnLeftUp(Point(500, 10), 0));
     EXPECT_EQ(events, (std::vector<std::string>{"released", "ended"}));
-    EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(frame.GetInput().GetCaptureWindow(), nullptr);
     EXPECT_FALSE(slider->GetDragStart().IsValid());
     EXPECT_FALSE(slider->OnMouseMove(Point(20, 10), 0)) << "no capture, no drag";
 
@@ -266,7 +268,7 @@ TEST_F(Sliders, AnArrowPressStepsAndRepeatsLikeAPagePress)
     hosted.PointerAt(*arrowed, Point(110, 10));
     EXPECT_TRUE(arrowed->OnLeftDown(Point(110, 10), 0));
     EXPECT_EQ(arrows, (std::vector<Step>{{true, 96, false}}));
-    EXPECT_EQ(frame.GetCaptureWindow(), arrowed);
+    EXPECT_EQ(frame.GetInput().GetCaptureWindow(), arrowed);
     hosted.Rest(500);
     hosted.Rest(100);
     EXPECT_EQ(arrows.size(), 3u);
@@ -282,7 +284,7 @@ TEST_F(Sliders, AnArrowPressStepsAndRepeatsLikeAPagePress)
     EXPECT_EQ(events, (std::vector<std::string>{"pressed", "activity"}));
     arrowed->pressOutsideConsumed = false;
     EXPECT_FALSE(arrowed->OnLeftDown(Point(60, 40), 0));
-    EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(frame.GetInput().GetCaptureWindow(), nullptr);
 }
 
 TEST_F(Sliders, ModifiedPressesAltClickOrPassShiftToTheParent)
@@ -291,7 +293,7 @@ TEST_F(Sliders, ModifiedPressesAltClickOrPassShiftToTheParent)
     EXPECT_TRUE(slider->OnLeftDown(Point(64, 10), 0));
     EXPECT_EQ(events, (std::vector<std::string>{"alt", "pressed", "activity"}));
     EXPECT_EQ(slider->GetPosition(), 0u);
-    EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(frame.GetInput().GetCaptureWindow(), nullptr);
     Win::SetKeyDown(Win::VK_SHIFT, true);
     events.clear();
     slider->OnLeftDown(Point(64, 10), 0);
@@ -312,7 +314,7 @@ TEST_F(Sliders, ModifiedPressesAltClickOrPassShiftToTheParent)
     frame.SetFocusWindow(nullptr);
     EXPECT_TRUE(slider->OnLeftDown(Point(64, 10), 0));
     EXPECT_EQ(events, (std::vector<std::string>{"focus requested", "captured", "pressed", "activity"}));
-    EXPECT_NE(frame.GetFocusWindow(), slider);
+    EXPECT_NE(frame.GetFocus().GetFocusWindow(), slider);
     slider->OnLeftUp(Point(64, 10), 0);
 
     EXPECT_FALSE(slider->OnRightDown(Point(64, 10), 0));
@@ -388,7 +390,7 @@ TEST_F(Sliders, F2AsksTheGroupWithoutAReadoutBoxAndEditsInlineWithOne)
     Win::EditBox::PostKeyboardInput(Win::WM_KEYDOWN, Win::EditBox::VK_RETURN, 0);
     EXPECT_TRUE(slider->OnKeyDown(113, 0, false));
     EXPECT_EQ(entered, std::vector<String>{String("-2-5")});
-    EXPECT_EQ(frame.GetFocusWindow(), slider);
+    EXPECT_EQ(frame.GetFocus().GetFocusWindow(), slider);
 
     // Cancelled: nothing entered; inline editing off: nothing opens.
     Win::EditBox::PostKeyboardInput(Win::WM_KEYDOWN, Win::EditBox::VK_ESCAPE, 0);

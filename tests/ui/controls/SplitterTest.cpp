@@ -6,6 +6,7 @@
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/BasicWindowCreators.h"
 #include "ui/controls/Splitter.h"
+#include "ui/core/FrameInput.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/platform/DIBSection.h"
 
@@ -56,13 +57,13 @@ TEST_F(Splitters, ASplitterThatIsNotLiveReportsOnceOnRelease)
 {
     Splitter* splitter = Make(kVertical, false);
     EXPECT_TRUE(splitter->OnLeftDown(Point(10, 1), 0));
-    EXPECT_EQ(f.frame.GetCaptureWindow(), splitter);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), splitter);
     EXPECT_TRUE(splitter->OnMouseMove(Point(10, 30), 0));
     EXPECT_TRUE(moves.empty());
     EXPECT_TRUE(splitter->OnLeftUp(Point(10, 11), 0));
     EXPECT_EQ(moves, std::vector<int>{50}) << "top 40 + 11 - the grab at 1";
     EXPECT_EQ(afterMoves, 1);
-    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr);
     EXPECT_EQ(splitter->GetBounds().y1, 40) << "it never moves itself";
 
     // Without movement the release still reports, once.
@@ -80,7 +81,7 @@ TEST_F(Splitters, AReleaseWithoutAPressOrWhileAnotherHoldsTheCaptureReportsNothi
     f.frame.SetMouseCapture(&other);
     EXPECT_TRUE(splitter->OnLeftUp(Point(1, 1), 0));
     EXPECT_TRUE(moves.empty());
-    EXPECT_EQ(f.frame.GetCaptureWindow(), &other);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), &other);
 }
 
 TEST_F(Splitters, ALiveSplitterReportsEveryMoveAndNotTheRelease)

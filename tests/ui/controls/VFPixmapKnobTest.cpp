@@ -19,6 +19,7 @@
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/styled/VFPixmapKnob.h"
 
 namespace UI {
@@ -51,7 +52,7 @@ struct FilmKnobs : ::testing::Test {
     {
         Win::ResetInputState();
         root.SetBounds(0, 0, 400, 300);
-        f.frame.SetMouseInside(true);
+        f.frame.GetInput().SetMouseInside(true);
     }
     void TearDown() override { Win::ResetInputState(); }
 
@@ -353,7 +354,7 @@ TEST_F(FilmKnobs, TheReadoutShowsOnHoverAndHidesAfterTheLeaveOrTheRelease)
     const Point outside = knob->GetFramePosition() + Point(200, 20);
     Mouse(Frame::kMouseMove, at);
     EXPECT_TRUE(knob->IsHovered());
-    EXPECT_EQ(f.frame.GetCaptureWindow(), knob.get());
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), knob.get());
     EXPECT_FALSE(knob->AreTextsActive());
     Step(100);
     EXPECT_FALSE(knob->AreTextsActive()) << "the first hover tick comes at 250 ms";
@@ -365,7 +366,7 @@ TEST_F(FilmKnobs, TheReadoutShowsOnHoverAndHidesAfterTheLeaveOrTheRelease)
 
     Mouse(Frame::kMouseMove, outside);
     EXPECT_FALSE(knob->IsHovered());
-    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr);
     EXPECT_TRUE(knob->AreTextsActive()) << "the readout stays a moment";
     Step(125);
     EXPECT_FALSE(knob->AreTextsActive());

@@ -10,6 +10,7 @@
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/graphics/Image.h"
 #include "ui/styled/VFPixmapKnob.h"
 #include "ui/styled/VFSnapKnob.h"
@@ -33,7 +34,7 @@ struct SnapKnobs : ::testing::Test {
     {
         Win::ResetInputState();
         root.SetBounds(0, 0, 400, 300);
-        f.frame.SetMouseInside(true);
+        f.frame.GetInput().SetMouseInside(true);
     }
     void TearDown() override { Win::ResetInputState(); }
 
@@ -182,7 +183,7 @@ TEST_F(SnapKnobs, ADragPicksTheNearestChoiceAndTheReleaseSnaps)
     const Point at = child.GetFramePosition() + Point(10, 10);
     ASSERT_FLOAT_EQ(ChildValue(*knob), 0.5f);
     f.frame.HandleMouseEvent(Frame::kMouseMove, at, 0, 0, 0);
-    ASSERT_EQ(f.frame.GetCaptureWindow(), &child);
+    ASSERT_EQ(f.frame.GetInput().GetCaptureWindow(), &child);
     f.frame.HandleMouseEvent(Frame::kLeftDown, at, Frame::kLeftButton, 0, 0);
     EXPECT_EQ(interactions, 1);
     // 0.4 x 200 positions a pixel: 50 pixels up are 0.2 of the range, the child then at 0.7.

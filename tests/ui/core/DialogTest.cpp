@@ -21,6 +21,7 @@
 #include "ui/controls/RadioButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/WindowAnimator.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/graphics/MemoryDrawContext.h"
@@ -198,7 +199,7 @@ TEST_F(Dialogs, ShowingRunsUntilTheContentFadedInThenFocusesTheChain)
     EXPECT_EQ(dialog.GetState(), Dialog::Base::kShowing);
     EXPECT_EQ(dialog.shown, 1);
     EXPECT_EQ(f.frame.GetActiveDialog(), &dialog);
-    EXPECT_EQ(f.frame.GetFocusChain(), std::vector<Window*>{dialog.control});
+    EXPECT_EQ(f.frame.GetFocus().GetFocusChain(), std::vector<Window*>{dialog.control});
     EXPECT_EQ(dialog.GetBorderBox()->GetBounds(), Rect(0, 299, 100, 199)) << "starts one height below";
     dialog.Show();
     EXPECT_EQ(dialog.shown, 1) << "showing already";
@@ -207,7 +208,7 @@ TEST_F(Dialogs, ShowingRunsUntilTheContentFadedInThenFocusesTheChain)
     EXPECT_EQ(dialog.GetState(), Dialog::Base::kShown);
     EXPECT_EQ(dialog.GetBorderBox()->GetBounds(), Rect(0, 299, 0, 99));
     EXPECT_EQ(dialog.label->GetOwnAlpha(), 255);
-    EXPECT_EQ(f.frame.GetFocusWindow(), dialog.control);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), dialog.control);
     dialog.Show();
     EXPECT_EQ(dialog.shown, 1) << "shown already";
 }
@@ -223,7 +224,7 @@ TEST_F(Dialogs, ClosingAHiddenDialogDoesNothingAndAClosedOneSignalsOnce)
     RunAnimations();
     dialog.Close();
     EXPECT_EQ(dialog.GetState(), Dialog::Base::kClosing);
-    EXPECT_EQ(f.frame.GetFocusWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), nullptr);
     dialog.Close();
     RunAnimations();
     EXPECT_EQ(dialog.GetState(), Dialog::Base::kHidden);
@@ -309,7 +310,7 @@ TEST_F(Dialogs, WithAnimationsOffShowingAndClosingAreSynchronous)
     TestDialog dialog(&f.frame, "D", 0);
     dialog.Show();
     EXPECT_EQ(dialog.GetState(), Dialog::Base::kShown);
-    EXPECT_EQ(f.frame.GetFocusWindow(), dialog.control);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), dialog.control);
     dialog.Close();
     EXPECT_EQ(dialog.GetState(), Dialog::Base::kHidden);
     EXPECT_EQ(dialog.closed, 1);
@@ -354,7 +355,7 @@ TEST_F(Dialogs, EscapeClosesUnlessTheFocusedWindowClaimsIt)
 {
     TestDialog dialog(&f.frame, "D", 4);
     dialog.Show();
-    ASSERT_EQ(f.frame.GetFocusWindow(), dialog.control);
+    ASSERT_EQ(f.frame.GetFocus().GetFocusWindow(), dialog.control);
     dialog.control->claims = true;
     EXPECT_FALSE(Key(Dialog::Base::kEscapeKey));
     EXPECT_EQ(dialog.GetState(), Dialog::Base::kShown);
@@ -429,7 +430,7 @@ TEST_F(Dialogs, ADialogDeletedByWhoeverHearsItClosedIsNotTouchedAgain)
         RunAnimations();
         EXPECT_EQ(dialog, nullptr);
         EXPECT_EQ(f.frame.GetActiveDialog(), nullptr);
-        EXPECT_EQ(f.frame.GetFocusWindow(), nullptr);
+        EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), nullptr);
         EXPECT_FALSE(Key(Dialog::Base::kEscapeKey));
     }
 }

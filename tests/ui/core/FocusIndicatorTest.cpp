@@ -8,6 +8,7 @@
 #include "tests/support/ManualTickCount.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/core/FocusIndicator.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/WindowAnimator.h"
 
 namespace {
@@ -82,9 +83,9 @@ TEST_F(Indicator, TheFactoryMakesAHiddenTopmostIndicatorAtEveryAttachment)
               1);
     f.canvas.SetFocusIndicatorFactory(nullptr);
     f.frame.AttachHost(&f.dc, &f.dc);
-    EXPECT_EQ(f.frame.GetFocusIndicator(), nullptr);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusIndicator(), nullptr);
     Tab();
-    EXPECT_EQ(f.frame.GetFocusWindow(), c[0]) << "focus moves without an indicator";
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), c[0]) << "focus moves without an indicator";
 }
 
 // An indicator that would take every click.
@@ -122,13 +123,13 @@ TEST_F(Indicator, ItAppearsOverTheFocusThenSlidesAndHidesAfterTheTimeout)
     EXPECT_TRUE(IndicatorWindow()->IsVisible());
     EXPECT_EQ(IndicatorWindow()->GetBounds(), c[0]->GetFocusRect()) << "appears at once";
     Tab();
-    EXPECT_EQ(f.frame.GetFocusWindow(), c[1]);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), c[1]);
     EXPECT_EQ(IndicatorWindow()->GetBounds(), c[0]->GetFocusRect()) << "slides from where it was";
     TickAfter(UI::FocusIndicatorBase::kMoveDurationMs / 2 + 1);  // 63 of 125
     EXPECT_EQ(IndicatorWindow()->GetBounds().x1, 50);
     TickAfter(UI::FocusIndicatorBase::kMoveDurationMs);
     EXPECT_EQ(IndicatorWindow()->GetBounds(), c[1]->GetFocusRect());
-    EXPECT_FALSE(f.frame.GetFocusIndicator()->IsMoving());
+    EXPECT_FALSE(f.frame.GetFocus().GetFocusIndicator()->IsMoving());
 
     // 3000 ms after the last navigation the canvas tick hides it.
     TickAfter(Frame::kFocusIndicatorTimeoutMs - 63 - 125 - 1);
@@ -146,9 +147,9 @@ TEST_F(Indicator, OfTwoQuickMovesTheFirstStopsWhereItIsAndTheSecondStartsThere)
     const Rect between = IndicatorWindow()->GetBounds();
     EXPECT_EQ(between.x1, 40);
     Tab();
-    EXPECT_EQ(f.frame.GetFocusWindow(), c[2]);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), c[2]);
     EXPECT_EQ(IndicatorWindow()->GetBounds(), between) << "neither jumps to c1 nor to c2";
-    EXPECT_TRUE(f.frame.GetFocusIndicator()->IsMoving());
+    EXPECT_TRUE(f.frame.GetFocus().GetFocusIndicator()->IsMoving());
     TickAfter(50);
     EXPECT_EQ(IndicatorWindow()->GetBounds().x1, 40 + (200 - 40) * 2 / 5);
     TickAfter(75);
@@ -163,7 +164,7 @@ TEST_F(Indicator, ANewFocusStyleOrAnimationOffJumps)
     c[1]->style = 1;
     Tab();
     EXPECT_EQ(IndicatorWindow()->GetBounds(), c[1]->GetFocusRect());
-    EXPECT_EQ(f.frame.GetFocusIndicator()->GetLastStyle(), 1);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusIndicator()->GetLastStyle(), 1);
 
     c[2]->style = 1;
     f.frame.GetWindowAnimator().SetAnimateFocusIndicator(false);
@@ -178,20 +179,20 @@ TEST_F(Indicator, HidingDuringASlideCancelsItAndTheNextShowingStartsClean)
     Tab();
     Tab();
     TickAfter(50);
-    ASSERT_TRUE(f.frame.GetFocusIndicator()->IsMoving());
+    ASSERT_TRUE(f.frame.GetFocus().GetFocusIndicator()->IsMoving());
     // Hidden by the timeout mid-slide, then shown again over another window at once.
     clock.Advance(Frame::kFocusIndicatorTimeoutMs);
-    f.frame.CheckFocusIndicatorTimeout();
+    f.frame.GetFocus().CheckFocusIndicatorTimeout();
     EXPECT_FALSE(IndicatorWindow()->IsVisible());
     f.frame.SetFocusWindow(c[2]);
     f.frame.ShowFocusIndicator();
     EXPECT_EQ(IndicatorWindow()->GetBounds(), c[2]->GetFocusRect());
-    EXPECT_FALSE(f.frame.GetFocusIndicator()->IsMoving());
+    EXPECT_FALSE(f.frame.GetFocus().GetFocusIndicator()->IsMoving());
     // A slide begun now is not ended by the cancelled one's completion, which runs at this tick.
     Tab();
-    ASSERT_TRUE(f.frame.GetFocusIndicator()->IsMoving());
+    ASSERT_TRUE(f.frame.GetFocus().GetFocusIndicator()->IsMoving());
     TickAfter(10);
-    EXPECT_TRUE(f.frame.GetFocusIndicator()->IsMoving());
+    EXPECT_TRUE(f.frame.GetFocus().GetFocusIndicator()->IsMoving());
     TickAfter(125);
     EXPECT_EQ(IndicatorWindow()->GetBounds(), c[0]->GetFocusRect());
 }

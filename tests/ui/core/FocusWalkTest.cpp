@@ -2,6 +2,7 @@
 
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/core/FocusWalk.h"
+#include "ui/core/FrameFocus.h"
 
 namespace {
 
@@ -63,14 +64,14 @@ TEST_F(FocusWalk, PreOrderOverVisibleEnabledWindowsWrappingToTheRoot)
 
 TEST_F(FocusWalk, TabWithoutAFocusChainWalksTheTree)
 {
-    f.frame.SetUseFocusChain(false);
+    f.frame.GetFocus().SetUseFocusChain(false);
     EXPECT_TRUE(f.frame.HandleKey(Frame::kKeyDown, Frame::kTabKey, 9, 0, false));
-    EXPECT_EQ(f.frame.GetFocusWindow(), a);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), a);
     EXPECT_TRUE(f.frame.HandleKey(Frame::kKeyDown, Frame::kTabKey, 9, 0, false));
-    EXPECT_EQ(f.frame.GetFocusWindow(), c);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), c);
     EXPECT_TRUE(f.frame.HandleKey(Frame::kKeyDown, Frame::kTabKey, 9, Frame::kShift, false));
-    EXPECT_EQ(f.frame.GetFocusWindow(), a);
-    EXPECT_TRUE(f.frame.IsFocusIndicatorShown());
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), a);
+    EXPECT_TRUE(f.frame.GetFocus().IsFocusIndicatorShown());
 }
 
 TEST(FocusWalkRoot, TheFirstTabPassesOverARootThatRefusesTheFocus)
@@ -79,9 +80,9 @@ TEST(FocusWalkRoot, TheFirstTabPassesOverARootThatRefusesTheFocus)
     auto* root = new Focusable(&f.frame, nullptr, "root", false);
     auto* inner = new Focusable(&f.frame, root, "inner");
     f.frame.SetRootWindow(root);
-    f.frame.SetUseFocusChain(false);
+    f.frame.GetFocus().SetUseFocusChain(false);
     EXPECT_TRUE(f.frame.HandleKey(Frame::kKeyDown, Frame::kTabKey, 9, 0, false));
-    EXPECT_EQ(f.frame.GetFocusWindow(), inner);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), inner);
 }
 
 }  // namespace

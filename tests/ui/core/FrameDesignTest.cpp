@@ -11,6 +11,8 @@
 #include "tests/support/RuntimeDesignSwitches.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameTool.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowDesignInterface.h"
@@ -66,7 +68,7 @@ struct FrameDesign : ::testing::Test {
         root = new Taker(frame, &log);
         frame->SetRootWindow(root);
         frame->SetPaintEnabled(true);
-        design = &frame->GetDesign();
+        design = &GetDesign(*frame);
         design->GetSelectionChangedSignal().Connect(owner, [this] { ++changes; });
     }
     ~FrameDesign() override
@@ -113,7 +115,7 @@ TEST_F(FrameDesign, InDesignModeTheBracketsToggleTheGuidesBeforeAnyWindowSeesThe
     EXPECT_FALSE(design->GetShowCenterGuides());
     EXPECT_EQ(changes, 0) << "nothing is selected";
     EXPECT_TRUE(log.empty());
-    EXPECT_FALSE(frame->IsFocusIndicatorShown()) << "a design key is no keyboard navigation";
+    EXPECT_FALSE(frame->GetFocus().IsFocusIndicatorShown()) << "a design key is no keyboard navigation";
 
     // Design mode takes every key, press or release, and every click: one selects the window under
     // it instead of reaching it.
@@ -214,3 +216,34 @@ TEST_F(FrameDesign, AltFInvertsThePixelZoomFreezeOnlyWhileTheDesignAidShows)
 }
 
 }  // namespace
+
+namespace {
+
+// The design tool's creator taken away for one test, as in a program that has made no canvas yet.
+struct NoToolCreator {
+    UI::FrameToolCreator saved = UI::GetFrameToolCreator();
+    NoToolCreator() { UI::SetFrameToolCreator(nullptr); }
+    ~NoToolCreator() { UI::SetFrameToolCreator(saved); }
+};
+
+}  // namespace
+
+TEST(FrameTool, ACanvasFrameHoldsItsDesignFromItsStartAndAnEarlierFrameGetsOneOnFirstUse)
+{
+    {
+        const NoToolCreator none;
+        Frame loose(nullptr, UI::Point(0, 0), UI::Rect(0, 99, 0, 99));
+        EXPECT_EQ(loose.GetTool(), nullptr);
+        Design& design = UI::GetDesign(loose);
+        ASSERT_NE(loose.GetTool(), nullptr);
+        EXPECT_EQ(&UI::GetDesign(loose), &design) << "made once";
+        EXPECT_FALSE(loose.GetTool()->IsOn());
+    }
+    UI::Canvas canvas{"UI/Layouts"};
+    Frame frame(&canvas, UI::Point(0, 0), UI::Rect(0, 99, 0, 99));
+    UI::FrameTool* const tool = frame.GetTool();
+    ASSERT_NE(tool, nullptr) << "the canvas installs the designer before its frames are made";
+    UI::GetDesign(frame).SetDesignExcluded(true);
+    EXPECT_EQ(frame.GetTool(), tool);
+    EXPECT_TRUE(tool->IsExcluded()) << "the tool is the frame's design object";
+}

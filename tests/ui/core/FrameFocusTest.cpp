@@ -6,6 +6,7 @@
 #include "platform/win/Window.h"
 #include "tests/support/ManualTickCount.h"
 #include "tests/ui/core/WindowTestSupport.h"
+#include "ui/core/FrameFocus.h"
 
 namespace {
 
@@ -52,37 +53,37 @@ TEST_F(FrameFocus, AProxyTakesTheFocusInsteadAndTheChainHoldsProxies)
 {
     w[0]->proxy = w[2];
     f.frame.SetFocusWindow(w[0]);
-    EXPECT_EQ(f.frame.GetFocusWindow(), w[2]);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), w[2]);
     EXPECT_TRUE(w[2]->IsFocused());
     EXPECT_FALSE(w[0]->IsFocused());
     f.frame.SetFocusChain({nullptr, w[0], w[1]});
-    EXPECT_EQ(f.frame.GetFocusChain(), (std::vector<Window*>{w[2], w[1]}));
+    EXPECT_EQ(f.frame.GetFocus().GetFocusChain(), (std::vector<Window*>{w[2], w[1]}));
     // A focus hidden meanwhile is dropped with a new chain.
     w[2]->Hide();
     f.frame.SetFocusChain({w[1]});
-    EXPECT_EQ(f.frame.GetFocusWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), nullptr);
 }
 
 TEST_F(FrameFocus, TheFirstTabShowsTheIndicatorThenTabsWalkAndWrap)
 {
     f.frame.SetFocusWindow(w[3]);
     EXPECT_TRUE(Tab());
-    EXPECT_EQ(f.frame.GetFocusWindow(), w[3]);
-    EXPECT_TRUE(f.frame.IsFocusIndicatorShown());
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), w[3]);
+    EXPECT_TRUE(f.frame.GetFocus().IsFocusIndicatorShown());
     EXPECT_EQ(w[3]->indicatorChanges, 1);
     EXPECT_TRUE(Tab());
-    EXPECT_EQ(f.frame.GetFocusWindow(), w[0]);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), w[0]);
     // Hidden and disabled entries (or ones with a hidden ancestor) are skipped.
     w[1]->Hide();
     w[2]->SetEnabled(false);
     EXPECT_TRUE(Tab());
-    EXPECT_EQ(f.frame.GetFocusWindow(), w[3]);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), w[3]);
     EXPECT_TRUE(Tab(true));
-    EXPECT_EQ(f.frame.GetFocusWindow(), w[0]);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), w[0]);
     // With every other entry out of reach the focus stays.
     w[3]->Hide();
     EXPECT_TRUE(Tab());
-    EXPECT_EQ(f.frame.GetFocusWindow(), w[0]);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), w[0]);
 }
 
 TEST_F(FrameFocus, FromOutsideTheChainShiftTabGoesToTheLastAndTabToTheFirst)
@@ -91,14 +92,14 @@ TEST_F(FrameFocus, FromOutsideTheChainShiftTabGoesToTheLastAndTabToTheFirst)
     f.frame.ShowFocusIndicator();
     f.frame.SetFocusWindow(outside);
     EXPECT_TRUE(Tab(true));
-    EXPECT_EQ(f.frame.GetFocusWindow(), w[3]);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), w[3]);
     f.frame.SetFocusWindow(nullptr);
     EXPECT_TRUE(Tab());
-    EXPECT_EQ(f.frame.GetFocusWindow(), w[0]);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), w[0]);
     // An empty chain moves nothing, and Tab is still taken.
     f.frame.SetFocusChain({});
     EXPECT_TRUE(Tab());
-    EXPECT_EQ(f.frame.GetFocusWindow(), w[0]);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), w[0]);
 }
 
 TEST_F(FrameFocus, WithTheWalkOffTabTravelsToTheFocusedWindowAndItsAncestors)
@@ -107,25 +108,25 @@ TEST_F(FrameFocus, WithTheWalkOffTabTravelsToTheFocusedWindowAndItsAncestors)
     f.frame.SetFocusWindow(inner);
     std::vector<bool> signalled;
     Trackable tracker;
-    f.frame.GetTabSignal().Connect(tracker, [&signalled](bool backward) { signalled.push_back(backward); });
-    f.frame.SetTabFocusWalkEnabled(false);
+    f.frame.GetFocus().GetTabSignal().Connect(tracker, [&signalled](bool backward) { signalled.push_back(backward); });
+    f.frame.GetFocus().SetTabFocusWalkEnabled(false);
 
     // Nobody takes it: unhandled, and the focus stays where it was.
     EXPECT_FALSE(Tab());
-    EXPECT_EQ(f.frame.GetFocusWindow(), inner);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), inner);
     EXPECT_EQ(inner->keys, std::vector<uint32_t>{Frame::kTabKey});
     EXPECT_EQ(w[1]->keys, std::vector<uint32_t>{Frame::kTabKey});
     // The parent takes Shift+Tab.
     w[1]->takesKeys = true;
     EXPECT_TRUE(Tab(true));
-    EXPECT_EQ(f.frame.GetFocusWindow(), inner);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), inner);
     EXPECT_EQ(signalled, (std::vector<bool>{false, true}));
 
     // On again, Tab walks the chain (from outside it, to its first window) and goes no further.
-    f.frame.SetTabFocusWalkEnabled(true);
+    f.frame.GetFocus().SetTabFocusWalkEnabled(true);
     inner->keys.clear();
     EXPECT_TRUE(Tab());
-    EXPECT_EQ(f.frame.GetFocusWindow(), w[0]);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), w[0]);
     EXPECT_TRUE(inner->keys.empty());
 }
 
@@ -135,20 +136,20 @@ TEST_F(FrameFocus, TheIndicatorHidesTheTimeoutAfterTheLastNavigation)
     Tab();
     clock.Advance(2000);
     Tab();
-    EXPECT_EQ(f.frame.GetFocusWindow(), w[1]);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), w[1]);
     clock.Advance(Frame::kFocusIndicatorTimeoutMs - 1);
-    f.frame.CheckFocusIndicatorTimeout();
-    EXPECT_TRUE(f.frame.IsFocusIndicatorShown());
+    f.frame.GetFocus().CheckFocusIndicatorTimeout();
+    EXPECT_TRUE(f.frame.GetFocus().IsFocusIndicatorShown());
     clock.Advance(1);
-    f.frame.CheckFocusIndicatorTimeout();
-    EXPECT_FALSE(f.frame.IsFocusIndicatorShown());
+    f.frame.GetFocus().CheckFocusIndicatorTimeout();
+    EXPECT_FALSE(f.frame.GetFocus().IsFocusIndicatorShown());
     EXPECT_EQ(w[1]->indicatorChanges, 1);
     // Without auto-hide it stays.
-    f.frame.SetFocusIndicatorAutoHide(false);
+    f.frame.GetFocus().SetFocusIndicatorAutoHide(false);
     f.frame.ShowFocusIndicator();
     clock.Advance(10 * Frame::kFocusIndicatorTimeoutMs);
-    f.frame.CheckFocusIndicatorTimeout();
-    EXPECT_TRUE(f.frame.IsFocusIndicatorShown());
+    f.frame.GetFocus().CheckFocusIndicatorTimeout();
+    EXPECT_TRUE(f.frame.GetFocus().IsFocusIndicatorShown());
 }
 
 TEST_F(FrameFocus, WithoutTheSystemFocusOnlyThePendingFocusIsSet)
@@ -157,24 +158,24 @@ TEST_F(FrameFocus, WithoutTheSystemFocusOnlyThePendingFocusIsSet)
     // The frame's stand-in handle never has the system focus.
     f.canvas.SetTakeFocus(true);
     f.frame.SetFocusWindow(w[1]);
-    EXPECT_EQ(f.frame.GetFocusWindow(), nullptr);
-    EXPECT_EQ(f.frame.GetPendingFocus(), w[1]);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetFocus().GetPendingFocus(), w[1]);
     EXPECT_FALSE(w[0]->IsFocused());
     EXPECT_FALSE(w[1]->IsFocused());
 
     f.canvas.SetTakeFocus(false);
-    f.frame.SetFocusWindow(f.frame.GetPendingFocus());
-    EXPECT_EQ(f.frame.GetFocusWindow(), w[1]);
-    EXPECT_EQ(f.frame.GetPendingFocus(), nullptr);
+    f.frame.SetFocusWindow(f.frame.GetFocus().GetPendingFocus());
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), w[1]);
+    EXPECT_EQ(f.frame.GetFocus().GetPendingFocus(), nullptr);
 
     // Losing the system focus keeps the focused window for later.
     f.frame.OnHostFocusLost();
-    EXPECT_EQ(f.frame.GetFocusWindow(), nullptr);
-    EXPECT_EQ(f.frame.GetPendingFocus(), w[1]);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetFocus().GetPendingFocus(), w[1]);
     EXPECT_FALSE(w[1]->IsFocused());
     // A pending window that goes is forgotten.
     delete w[1];
-    EXPECT_EQ(f.frame.GetPendingFocus(), nullptr);
+    EXPECT_EQ(f.frame.GetFocus().GetPendingFocus(), nullptr);
 }
 
 }  // namespace

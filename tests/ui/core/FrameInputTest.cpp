@@ -10,6 +10,8 @@
 #include "platform/win/Window.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/core/Cursor.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameInput.h"
 
 namespace {
 
@@ -136,7 +138,7 @@ TEST_F(FrameInput, BlockedOrDetachedInputIsFalseAndChangesNothing)
 {
     inner->takes = true;
     inner->SetWantsHoverMoves(true);
-    f.frame.SetMouseInside(true);
+    f.frame.GetInput().SetMouseInside(true);
     f.frame.BlockInput();
     EXPECT_FALSE(Mouse(Frame::kLeftDown, Point(35, 45)));
     EXPECT_FALSE(Mouse(Frame::kMouseMove, Point(35, 45)));
@@ -146,8 +148,8 @@ TEST_F(FrameInput, BlockedOrDetachedInputIsFalseAndChangesNothing)
     EXPECT_FALSE(Mouse(Frame::kLeftDown, Point(35, 45)));
     f.frame.SetInputEnabled(true);
     EXPECT_TRUE(log.empty());
-    EXPECT_TRUE(f.frame.GetMouseOverSet().empty());
-    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr);
+    EXPECT_TRUE(f.frame.GetInput().GetMouseOverSet().empty());
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr);
 
     f.frame.AttachHost(nullptr, nullptr);
     EXPECT_FALSE(Mouse(Frame::kLeftDown, Point(35, 45)));
@@ -172,9 +174,9 @@ TEST_F(FrameInput, TheCaptureWindowGetsEveryEventEvenOutsideIt)
     f.frame.SetMouseCapture(side);
     EXPECT_EQ(log, (Log{"inner up 0,0"}));
     f.frame.ReleaseMouseCapture(inner);
-    EXPECT_EQ(f.frame.GetCaptureWindow(), side);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), side);
     f.frame.ReleaseMouseCapture(side);
-    EXPECT_EQ(f.frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(f.frame.GetInput().GetCaptureWindow(), nullptr);
 }
 
 TEST_F(FrameInput, AMoveWithoutButtonsReachesOnlyHoverWindows)
@@ -197,12 +199,12 @@ TEST_F(FrameInput, HoverWindowsAreEnteredAndLeft)
     inner->SetWantsHoverMoves(true);
     // Without the mouse inside the host window no hover set is kept.
     Mouse(Frame::kMouseMove, Point(35, 45));
-    EXPECT_TRUE(f.frame.GetMouseOverSet().empty());
+    EXPECT_TRUE(f.frame.GetInput().GetMouseOverSet().empty());
     log.clear();
 
-    f.frame.SetMouseInside(true);
+    f.frame.GetInput().SetMouseInside(true);
     Mouse(Frame::kMouseMove, Point(35, 45));
-    EXPECT_EQ(f.frame.GetMouseOverSet().size(), 2u);
+    EXPECT_EQ(f.frame.GetInput().GetMouseOverSet().size(), 2u);
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(std::count(log.begin(), log.end(), "inner enter 5,5"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "outer enter 25,35"), 1);
@@ -210,30 +212,30 @@ TEST_F(FrameInput, HoverWindowsAreEnteredAndLeft)
     log.clear();
     Mouse(Frame::kMouseMove, Point(15, 15));
     EXPECT_EQ(log[0], "inner leave -15,-25");
-    EXPECT_EQ(f.frame.GetMouseOverSet(), (std::set<Window*>{outer}));
+    EXPECT_EQ(f.frame.GetInput().GetMouseOverSet(), (std::set<Window*>{outer}));
 
     // The mouse leaving the host window takes the set away, though no event came since.
     log.clear();
     f.frame.UpdateMouseOver(Point(15, 15), 0, true);
     EXPECT_EQ(log, (Log{"outer leave 5,5"}));
-    EXPECT_TRUE(f.frame.GetMouseOverSet().empty());
+    EXPECT_TRUE(f.frame.GetInput().GetMouseOverSet().empty());
 }
 
 TEST_F(FrameInput, ADestroyedWindowLeavesTheHoverSet)
 {
     outer->SetWantsHoverMoves(true);
     inner->SetWantsHoverMoves(true);
-    f.frame.SetMouseInside(true);
+    f.frame.GetInput().SetMouseInside(true);
     Mouse(Frame::kMouseMove, Point(35, 45));
-    ASSERT_EQ(f.frame.GetMouseOverSet(), (std::set<Window*>{outer, inner}));
+    ASSERT_EQ(f.frame.GetInput().GetMouseOverSet(), (std::set<Window*>{outer, inner}));
 
     delete inner;
-    EXPECT_EQ(f.frame.GetMouseOverSet(), (std::set<Window*>{outer}));
+    EXPECT_EQ(f.frame.GetInput().GetMouseOverSet(), (std::set<Window*>{outer}));
     // Only the window that is left hears that the mouse went.
     log.clear();
     Mouse(Frame::kMouseMove, Point(300, 50));
     EXPECT_EQ(log, (Log{"outer leave 290,40"}));
-    EXPECT_TRUE(f.frame.GetMouseOverSet().empty());
+    EXPECT_TRUE(f.frame.GetInput().GetMouseOverSet().empty());
 }
 
 // A window deleted from inside a handler, a paint or a leave never hears of anything again: the
@@ -282,7 +284,7 @@ TEST(FrameSelfDeletingWindows, TheWalkGoesOnWithoutTheWindowAndSoDoesWhatFollows
         {"a hover window's leave deletes the window being dispatched to",
          [](InputScene& s) {
              s.inner->SetWantsHoverMoves(true);
-             s.f.frame.SetMouseInside(true);
+             s.f.frame.GetInput().SetMouseInside(true);
              s.Mouse(Frame::kMouseMove, Point(35, 45));
              s.log.clear();
              s.inner->actions["leave"] = [&s] { delete s.outer; };
@@ -365,9 +367,9 @@ TEST(FrameSelfDeletingWindows, TheWalkGoesOnWithoutTheWindowAndSoDoesWhatFollows
         s.log.clear();
         EXPECT_EQ(c.act(s), c.handled);
         EXPECT_EQ(s.log, c.log);
-        EXPECT_EQ(s.f.frame.GetCaptureWindow(), nullptr);
-        EXPECT_EQ(s.f.frame.GetFocusWindow(), nullptr);
-        EXPECT_TRUE(s.f.frame.GetMouseOverSet().empty());
+        EXPECT_EQ(s.f.frame.GetInput().GetCaptureWindow(), nullptr);
+        EXPECT_EQ(s.f.frame.GetFocus().GetFocusWindow(), nullptr);
+        EXPECT_TRUE(s.f.frame.GetInput().GetMouseOverSet().empty());
         EXPECT_EQ(s.f.frame.GetInputSource(), Frame::kNoInput);
         s.log.clear();
         EXPECT_EQ(c.next(s), c.nextHandled);
@@ -465,7 +467,7 @@ TEST_F(FrameInput, TabIsAlwaysTakenAndDesignModeTogglesOnKeyDownOnly)
     std::vector<bool> tabs;
     TestSupport::CallLog unused;
     Trackable owner;
-    f.frame.GetTabSignal().Connect(owner, [&](bool shift) { tabs.push_back(shift); });
+    f.frame.GetFocus().GetTabSignal().Connect(owner, [&](bool shift) { tabs.push_back(shift); });
     EXPECT_TRUE(f.frame.HandleKey(Frame::kKeyDown, Frame::kTabKey, 9, 0, false));
     EXPECT_TRUE(f.frame.HandleKey(Frame::kKeyDown, Frame::kTabKey, 9, Frame::kShift, false));
     EXPECT_EQ(tabs, (std::vector<bool>{false, true}));

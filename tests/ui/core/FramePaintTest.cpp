@@ -10,6 +10,8 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Color.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameDropTargets.h"
+#include "ui/core/FrameOverlays.h"
 #include "ui/core/OverlayWindow.h"
 #include "ui/core/SmoothAnimationRenderer.h"
 #include "ui/core/SmoothAnimationWindow.h"
@@ -231,11 +233,11 @@ TEST_F(FrameDropTargets, TheFrameCollectsEachFormatOnceAndForgetsWindowsThatLeav
 {
     frame.UpdateDropTypes(&parent);
     frame.UpdateDropTypes(&child);
-    EXPECT_EQ(frame.GetDropFormats(), (std::set<Frame::DropFormat>{{false, "text"}, {true, "wav"}}));
+    EXPECT_EQ(frame.GetDropTargets().GetDropFormats(), (std::set<Frame::DropFormat>{{false, "text"}, {true, "wav"}}));
     Window::SetFrame(&child, nullptr);
-    EXPECT_EQ(frame.GetDropFormats(), (std::set<Frame::DropFormat>{{false, "text"}}));
+    EXPECT_EQ(frame.GetDropTargets().GetDropFormats(), (std::set<Frame::DropFormat>{{false, "text"}}));
     Window::SetFrame(&child, &frame);
-    EXPECT_EQ(frame.GetDropFormats().size(), 2u) << "joining again registers it again";
+    EXPECT_EQ(frame.GetDropTargets().GetDropFormats().size(), 2u) << "joining again registers it again";
 }
 
 TEST(FrameAccessibility, OneRootPerFrameMadeOnDemandAndDisconnectedAtTheEnd)
@@ -263,17 +265,17 @@ class FrameOverlays : public FramePainting {
 protected:
     FrameOverlays()
     {
-        frame.SetOverlayPlatform(&platform);
+        frame.GetOverlays().SetOverlayPlatform(&platform);
         holder.SetBounds(0, 0, 40, 30);
         overlay.SetBounds(10, 10, 20, 10);
         inside.SetBounds(2, 1, 4, 3);
         frame.Paint(true);
     }
     // The platform goes before the frame: the frame must not reach it any more.
-    ~FrameOverlays() override { frame.SetOverlayPlatform(nullptr); }
+    ~FrameOverlays() override { frame.GetOverlays().SetOverlayPlatform(nullptr); }
     const RecordingOverlayPlatform::LayerLog& OverlayLog() const
     {
-        return *platform.LogOf(frame.FindOverlayRecord(&overlay)->overlay.get());
+        return *platform.LogOf(frame.GetOverlays().FindOverlayRecord(&overlay)->overlay.get());
     }
 
     RecordingOverlayPlatform platform;
@@ -299,7 +301,7 @@ TEST_F(FrameOverlays, AFirstChangeGoesWholeThenPatchesAtTheirPlace)
 
     inside.InvalidateWhole();
     EXPECT_FALSE(frame.IsBackgroundDirty()) << "the layer's change is not the background's";
-    EXPECT_TRUE(frame.FindOverlayRecord(&overlay)->dirty);
+    EXPECT_TRUE(frame.GetOverlays().FindOverlayRecord(&overlay)->dirty);
     const size_t parts = platform.backgroundParts.size();
     frame.Paint(true);
     EXPECT_EQ(platform.backgroundParts.size(), parts) << "no background repaint";
@@ -324,11 +326,11 @@ TEST_F(FramePainting, TheBackgroundGoesAsCopiesOnlyToAServiceThatReadsThem)
         SCOPED_TRACE(takesPixels ? "a service that reads pixels" : "a service that composes in place");
         RecordingOverlayPlatform platform;
         platform.takesBackgroundPixels = takesPixels;
-        frame.SetOverlayPlatform(&platform);
+        frame.GetOverlays().SetOverlayPlatform(&platform);
         frame.Paint(true);
         frame.InvalidateRect(nullptr, Rect(5, 14, 3, 8), true);
         frame.Paint(true);
-        frame.SetOverlayPlatform(nullptr);
+        frame.GetOverlays().SetOverlayPlatform(nullptr);
 
         ASSERT_EQ(platform.backgrounds.size(), 1u);
         const Lumavane::PixelBuffer& whole = platform.backgrounds[0];
@@ -359,7 +361,7 @@ TEST_F(FrameOverlays, AWindowWhoseOverlayHasNoLayerChangesNothing)
     frame.Paint(true);
     stray.InvalidateWhole();
     EXPECT_FALSE(frame.IsBackgroundDirty());
-    EXPECT_EQ(frame.FindOverlayRecord(&holder), nullptr);
+    EXPECT_EQ(frame.GetOverlays().FindOverlayRecord(&holder), nullptr);
 }
 
 TEST_F(FrameOverlays, HidingTheChainHidesTheLayerAndShowingUploadsBeforeShowing)
@@ -421,14 +423,14 @@ TEST(OverlayWindowChain, MovingToAnotherFrameRegistersThere)
     RecordingOverlayPlatform platform;
     Frame first(&canvas, Point(0, 0), Rect(0, 99, 0, 99));
     Frame second(&canvas, Point(0, 0), Rect(0, 99, 0, 99));
-    second.SetOverlayPlatform(&platform);
+    second.GetOverlays().SetOverlayPlatform(&platform);
     Counting overlay(&first, nullptr, "Overlay");
     overlay.SetOverlayZOrder(90.0f);
-    ASSERT_NE(first.FindOverlayRecord(&overlay), nullptr);
+    ASSERT_NE(first.GetOverlays().FindOverlayRecord(&overlay), nullptr);
 
     Window::SetParent(&overlay, nullptr, &second);
-    EXPECT_EQ(first.FindOverlayRecord(&overlay), nullptr);
-    const Frame::OverlayRecord* record = second.FindOverlayRecord(&overlay);
+    EXPECT_EQ(first.GetOverlays().FindOverlayRecord(&overlay), nullptr);
+    const Frame::OverlayRecord* record = second.GetOverlays().FindOverlayRecord(&overlay);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(overlay.changes, 1);
     const auto* log = platform.LogOf(record->overlay.get());
@@ -438,7 +440,7 @@ TEST(OverlayWindowChain, MovingToAnotherFrameRegistersThere)
     Window holder(&second, nullptr, "Holder");
     overlay.SetOwnedByParent(false);
     Window::SetParent(&overlay, &holder);
-    EXPECT_NE(second.FindOverlayRecord(&overlay), nullptr) << "a move inside the frame keeps a layer";
+    EXPECT_NE(second.GetOverlays().FindOverlayRecord(&overlay), nullptr) << "a move inside the frame keeps a layer";
 }
 
 // An animation window that renders what the test sets and remembers how it was asked.
@@ -459,13 +461,13 @@ public:
 TEST_F(FramePainting, AnAnimationWindowRegistersOnceAndOnlyWithAFrame)
 {
     RecordingOverlayPlatform platform;
-    frame.SetOverlayPlatform(&platform);
+    frame.GetOverlays().SetOverlayPlatform(&platform);
     {
         Animated meter(&frame, nullptr, "Meter");
         meter.SetBounds(0, 0, 8, 5);
         EXPECT_TRUE(meter.RegisterAnimation());
-        ASSERT_NE(frame.FindOverlayRecord(&meter), nullptr);
-        EXPECT_EQ(frame.FindOverlayRecord(&meter)->animationWindow, &meter);
+        ASSERT_NE(frame.GetOverlays().FindOverlayRecord(&meter), nullptr);
+        EXPECT_EQ(frame.GetOverlays().FindOverlayRecord(&meter)->animationWindow, &meter);
         EXPECT_FALSE(meter.RegisterAnimation()) << "attached already";
 
         // Without a host the display scale is 1: the window's own size.
@@ -477,21 +479,21 @@ TEST_F(FramePainting, AnAnimationWindowRegistersOnceAndOnlyWithAFrame)
         Animated loose(nullptr, nullptr, "Loose");
         EXPECT_FALSE(loose.RegisterAnimation());
     }
-    frame.SetOverlayPlatform(nullptr);
+    frame.GetOverlays().SetOverlayPlatform(nullptr);
 }
 
 class AnimationRendering : public FramePainting {
 protected:
     AnimationRendering()
     {
-        frame.SetOverlayPlatform(&platform);
+        frame.GetOverlays().SetOverlayPlatform(&platform);
         window.SetBounds(0, 0, 8, 4);
         frame.AddSmoothAnimationWindow(&window);
         renderer().SetClock([this] { return now += step; });
     }
-    ~AnimationRendering() override { frame.SetOverlayPlatform(nullptr); }
-    Frame::SmoothAnimationRenderer& renderer() { return frame.GetRenderer(); }
-    int32_t Id() const { return frame.FindOverlayRecord(&window)->animation->GetId(); }
+    ~AnimationRendering() override { frame.GetOverlays().SetOverlayPlatform(nullptr); }
+    Frame::SmoothAnimationRenderer& renderer() { return frame.GetOverlays().GetRenderer(); }
+    int32_t Id() const { return frame.GetOverlays().FindOverlayRecord(&window)->animation->GetId(); }
     Lumavane::AnimationFrames Render()
     {
         Lumavane::AnimationFrames frames;
@@ -508,7 +510,7 @@ protected:
 TEST_F(AnimationRendering, TheFirstCallRendersFullyAndPacesTheWindows)
 {
     EXPECT_EQ(platform.GetRenderer(), &renderer());
-    ASSERT_NE(frame.FindOverlayRecord(&window)->animation, nullptr);
+    ASSERT_NE(frame.GetOverlays().FindOverlayRecord(&window)->animation, nullptr);
     EXPECT_EQ(platform.Layer(Id())->Visibility(), std::vector<bool>{true});
     Render();
     EXPECT_EQ(window.fulls, std::vector<bool>{true});
@@ -601,8 +603,8 @@ TEST_F(AnimationRendering, CustomDrawnAnimationsSendAResetThenTheirCallback)
     };
     Drawn drawn(&frame, nullptr, "Drawn");
     drawn.SetBounds(0, 0, 6, 5);
-    frame.AddCustomDrawnAnimation(&drawn);
-    const int32_t id = frame.GetCustomDrawnAnimations().at(&drawn).animation->GetId();
+    frame.GetOverlays().AddCustomDrawnAnimation(&drawn);
+    const int32_t id = frame.GetOverlays().GetCustomDrawnAnimations().at(&drawn).animation->GetId();
     Lumavane::AnimationFrames first = Render();
     const auto& reset = std::get<Layer::CustomOpenGLFrame>(*first[id].content);
     EXPECT_FALSE(reset.draw);

@@ -6,6 +6,8 @@
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/Window.h"
 
 namespace {
@@ -136,9 +138,9 @@ TEST_F(FrameDirtyList, CaptureMovesWithALeftUp)
     EXPECT_EQ(first.ups, std::vector<Point>{Point(0, 0)});
     EXPECT_EQ(first.lastModifiers, 0u);
     frame.ReleaseMouseCapture(&first);
-    EXPECT_EQ(frame.GetCaptureWindow(), &second) << "only the holder releases";
+    EXPECT_EQ(frame.GetInput().GetCaptureWindow(), &second) << "only the holder releases";
     frame.ReleaseMouseCapture(&second);
-    EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(frame.GetInput().GetCaptureWindow(), nullptr);
 }
 
 TEST_F(FrameDirtyList, FocusMovesTheFlags)
@@ -147,7 +149,7 @@ TEST_F(FrameDirtyList, FocusMovesTheFlags)
     Window a(&frame, &parent, "A");
     Window b(&frame, nullptr, "B");
     std::vector<Window*> announced;
-    frame.GetFocusSignal().Connect(parent, [&](Window* window) { announced.push_back(window); });
+    frame.GetFocus().GetFocusSignal().Connect(parent, [&](Window* window) { announced.push_back(window); });
     frame.SetFocusWindow(&a);
     EXPECT_TRUE(a.IsFocused());
     EXPECT_TRUE(parent.IsFocusWithin());

@@ -7,6 +7,7 @@
 
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/Window.h"
 
 namespace {
@@ -156,10 +157,10 @@ TEST_F(WindowGeometry, DisablingMovesTheFocusOnlyFromTheFocusedWindow)
     EXPECT_TRUE(window.IsFocusWithin());
 
     window.SetEnabled(false);
-    EXPECT_EQ(frame.GetFocusWindow(), &child) << "a descendant holds the focus";
+    EXPECT_EQ(frame.GetFocus().GetFocusWindow(), &child) << "a descendant holds the focus";
     EXPECT_TRUE(child.IsEnabled()) << "the flag is per window";
     child.SetEnabled(false);
-    EXPECT_EQ(frame.GetFocusWindow(), nullptr);
+    EXPECT_EQ(frame.GetFocus().GetFocusWindow(), nullptr);
     EXPECT_FALSE(child.IsFocused());
     EXPECT_FALSE(window.IsFocusWithin());
 }
@@ -171,7 +172,7 @@ TEST_F(WindowGeometry, HidingTheFocusWithinMovesTheFocus)
     child.GetFocusSignal().Connect(window, [&](bool focused) { focus.push_back(focused); });
     frame.SetFocusWindow(&child);
     window.Hide();
-    EXPECT_EQ(frame.GetFocusWindow(), nullptr);
+    EXPECT_EQ(frame.GetFocus().GetFocusWindow(), nullptr);
     EXPECT_EQ(focus, (std::vector<bool>{true, false}));
 }
 

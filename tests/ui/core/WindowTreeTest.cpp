@@ -6,6 +6,8 @@
 
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/Window.h"
 
 namespace {
@@ -125,10 +127,10 @@ TEST_F(WindowTree, ADestroyedWindowLeavesFocusAndCaptureOfItsFrame)
     ASSERT_TRUE(parent->IsFocusWithin());
 
     delete parent;
-    EXPECT_EQ(frame.GetFocusWindow(), nullptr);
-    EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(frame.GetFocus().GetFocusWindow(), nullptr);
+    EXPECT_EQ(frame.GetInput().GetCaptureWindow(), nullptr);
     EXPECT_TRUE(frame.GetTopLevelWindows().empty());
-    EXPECT_TRUE(frame.GetFocusChain().empty());
+    EXPECT_TRUE(frame.GetFocus().GetFocusChain().empty());
 }
 
 TEST_F(WindowTree, FindChildFindsTheFirstOfTwoAlike)
@@ -183,7 +185,7 @@ TEST_F(WindowTree, AMoveWithinTheFrameKeepsFocusAndCapture)
     Window b(&frame, nullptr, "B");
     auto* moving = new Window(&frame, &a, "Moving");
     Window* const inner = new Window(&frame, moving, "Inner");
-    const std::vector<Window*> chain = frame.GetFocusChain();
+    const std::vector<Window*> chain = frame.GetFocus().GetFocusChain();
     frame.SetFocusWindow(inner);
     frame.SetMouseCapture(moving);
     int frameChanges = 0;
@@ -203,15 +205,15 @@ TEST_F(WindowTree, AMoveWithinTheFrameKeepsFocusAndCapture)
         SCOPED_TRACE(move.what);
         Window::SetParent(moving, move.parent);
         ASSERT_EQ(moving->GetParent(), move.parent);
-        EXPECT_EQ(frame.GetFocusWindow(), inner);
-        EXPECT_EQ(frame.GetCaptureWindow(), moving);
-        EXPECT_EQ(frame.GetFocusChain(), chain);
+        EXPECT_EQ(frame.GetFocus().GetFocusWindow(), inner);
+        EXPECT_EQ(frame.GetInput().GetCaptureWindow(), moving);
+        EXPECT_EQ(frame.GetFocus().GetFocusChain(), chain);
         EXPECT_EQ(frame.GetTopLevelWindows(), move.topLevel);
     }
     EXPECT_EQ(frameChanges, 0);
     frame.SetMouseCapture(nullptr);
     delete moving;
-    EXPECT_EQ(frame.GetFocusWindow(), nullptr);
+    EXPECT_EQ(frame.GetFocus().GetFocusWindow(), nullptr);
     EXPECT_EQ(frame.GetTopLevelWindows(), (std::vector<Window*>{&a, &b}));
 }
 
@@ -253,7 +255,7 @@ TEST_F(WindowTree, SetFrameMovesTheSubtreeToAnotherFrame)
     EXPECT_EQ(parent.GetFrame(), &otherFrame);
     EXPECT_EQ(child.GetFrame(), &otherFrame);
     EXPECT_EQ(frameChanges, 1);
-    EXPECT_EQ(frame.GetFocusWindow(), nullptr);
+    EXPECT_EQ(frame.GetFocus().GetFocusWindow(), nullptr);
     EXPECT_FALSE(child.IsFocused());
     EXPECT_TRUE(frame.GetTopLevelWindows().empty());
     EXPECT_EQ(otherFrame.GetTopLevelWindows(), std::vector<Window*>{&parent});

@@ -15,6 +15,7 @@
 #include "protocol/HostProtocol.h"
 #include "tests/ui/imager/ImagerPageHost.h"
 #include "ui/controls/Box.h"
+#include "ui/core/FrameOverlays.h"
 #include "ui/core/SmoothAnimationRenderer.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/imager/SingleValueMeter.h"
@@ -37,14 +38,14 @@ protected:
         EXPECT_NE(memory_, nullptr);
         overlays_ = std::make_unique<UI::Native::LumavaneFallbackImpl>(60.0f, *memory_, *host_);
         overlays_->SetClock([this] { return seconds_ += 1.0 / 60.0; });
-        frame().SetOverlayPlatform(overlays_.get());
-        frame().GetRenderer().SetClock([this] { return nanoseconds_ += 1000; });
+        frame().GetOverlays().SetOverlayPlatform(overlays_.get());
+        frame().GetOverlays().GetRenderer().SetClock([this] { return nanoseconds_ += 1000; });
         Present();
     }
     ~PagePicture() override
     {
         instance_.Stop();
-        frame().SetOverlayPlatform(nullptr);
+        frame().GetOverlays().SetOverlayPlatform(nullptr);
         overlays_.reset();
     }
 
@@ -199,7 +200,7 @@ TEST_F(PagePicture, AtDisplayScale2TheLayoutStaysInPointsWithTwiceThePixels)
     EXPECT_EQ(after.width, before.width);
     EXPECT_EQ(after.height, before.height);
     EXPECT_EQ(Scope().GetPictureSize(), 417.0f);
-    const UI::Frame::OverlayRecord* record = frame().FindOverlayRecord(&Scope());
+    const UI::Frame::OverlayRecord* record = frame().GetOverlays().FindOverlayRecord(&Scope());
     ASSERT_NE(record, nullptr);
     const std::shared_ptr<UI::Native::DIBSection> section = record->animationContext.GetDIBSection();
     ASSERT_NE(section, nullptr);

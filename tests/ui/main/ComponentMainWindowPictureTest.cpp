@@ -17,6 +17,7 @@
 #include "tests/ui/shell/ShellTestSupport.h"
 #include "ui/controls/ResizeButton.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameOverlays.h"
 #include "ui/core/OverlayWindow.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/platform/HostWindowWindows.h"
@@ -59,7 +60,7 @@ TEST_P(ComponentMainWindowPicture, TheHeaderTheEmptyToolbarThePageAndTheHandleSt
     auto* memory = dynamic_cast<UI::MemoryDrawContext*>(Host().GetDrawContext());
     ASSERT_NE(memory, nullptr);
     UI::Native::LumavaneFallbackImpl overlays(30.0f, *memory, Host());
-    window_->GetDSPFrame()->SetOverlayPlatform(&overlays);
+    window_->GetDSPFrame()->GetOverlays().SetOverlayPlatform(&overlays);
     Present();
     overlays.Tick();
     Present();
@@ -113,7 +114,7 @@ TEST_P(ComponentMainWindowPicture, TheHeaderTheEmptyToolbarThePageAndTheHandleSt
         TestSupport::PictureFolder() / (scale == 1.0f ? "component-main-window.png" : "component-main-window@2x.png");
     ASSERT_EQ(Host().WritePresentedImage(String(png.string())), std::nullopt);
     std::cout << "picture: " << png.string() << "\n";
-    window_->GetDSPFrame()->SetOverlayPlatform(nullptr);
+    window_->GetDSPFrame()->GetOverlays().SetOverlayPlatform(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ComponentMainWindowPicture, ::testing::Values(1.0f, 2.0f));

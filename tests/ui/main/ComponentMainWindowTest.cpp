@@ -35,6 +35,7 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/ListBox.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/WindowStack.h"
 #include "ui/help/HelpManager.h"
@@ -411,14 +412,14 @@ TEST_F(ComponentMainWindowTest, KeysGoToTheHandlerOnlyAsPressesOutsideDesignMode
     EXPECT_EQ(asked, 2);
 
     TestSupport::RuntimeDesignSwitches switches;
-    window.GetDSPFrame()->GetDesign().ReadRuntimeDesignSwitches();
+    GetDesign(*window.GetDSPFrame()).ReadRuntimeDesignSwitches();
     canvas_->SetDesignMode(true);
-    window.GetDSPFrame()->GetDesign().UpdateDesignModeState();
-    ASSERT_TRUE(window.GetDSPFrame()->GetDesign().IsDesignOn());
+    GetDesign(*window.GetDSPFrame()).UpdateDesignModeState();
+    ASSERT_TRUE(GetDesign(*window.GetDSPFrame()).IsDesignOn());
     EXPECT_FALSE(window.HandleKey(0, 0, 'P', 'P', 0, false, forward));
     EXPECT_EQ(asked, 2) << "the designer gets the keys";
     canvas_->SetDesignMode(false);
-    window.GetDSPFrame()->GetDesign().UpdateDesignModeState();
+    GetDesign(*window.GetDSPFrame()).UpdateDesignModeState();
     canvas_->GetCommandManager().RemoveCommand(String("File.Preset Browser"));
 }
 
@@ -431,7 +432,7 @@ TEST_F(ComponentMainWindowTest, AKeyGivenBackToTheHostDropsTheFocus)
     bool forward = false;
     EXPECT_FALSE(window.HandleKey(0, 0, 'H', 'H', 0, false, forward));
     EXPECT_TRUE(forward);
-    EXPECT_EQ(window.GetDSPFrame()->GetFocusWindow(), nullptr);
+    EXPECT_EQ(window.GetDSPFrame()->GetFocus().GetFocusWindow(), nullptr);
 }
 
 TEST_F(ComponentMainWindowTest, PanelsShowByIdentifierAndTheLastShownOneComesBack)

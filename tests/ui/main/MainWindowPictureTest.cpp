@@ -15,6 +15,7 @@
 #include "flex/Slider.h"
 #include "tests/support/PictureFolder.h"
 #include "tests/ui/main/ProductWindowScene.h"
+#include "ui/core/FrameOverlays.h"
 #include "ui/core/SmoothAnimationRenderer.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/imager/SmoothVectorscope.h"
@@ -38,15 +39,15 @@ protected:
         ASSERT_NE(memory, nullptr);
         overlays_ = std::make_unique<UI::Native::LumavaneFallbackImpl>(60.0f, *memory, Host());
         overlays_->SetClock([this] { return seconds_ += 1.0 / 60.0; });
-        window_->GetDSPFrame()->SetOverlayPlatform(overlays_.get());
-        window_->GetDSPFrame()->GetRenderer().SetClock([this] { return nanoseconds_ += 1000; });
+        window_->GetDSPFrame()->GetOverlays().SetOverlayPlatform(overlays_.get());
+        window_->GetDSPFrame()->GetOverlays().GetRenderer().SetClock([this] { return nanoseconds_ += 1000; });
         Step();
     }
     void TearDown() override
     {
         StopSignal();
         if (window_)
-            window_->GetDSPFrame()->SetOverlayPlatform(nullptr);
+            window_->GetDSPFrame()->GetOverlays().SetOverlayPlatform(nullptr);
         overlays_.reset();
     }
     void Step()

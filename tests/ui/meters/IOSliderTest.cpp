@@ -6,6 +6,7 @@
 #include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/meters/IOMeterTestSupport.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/graphics/Image.h"
 #include "ui/meters/IOSlider.h"
 
@@ -114,7 +115,7 @@ TEST_F(IOSliderTest, ShiftMiddleAndDoublePressesSignalAndStartNoDrag)
     EXPECT_TRUE(slider_->OnLeftDoubleClick(onHandle, Frame::kLeftButton | Frame::kShift));
     EXPECT_EQ(shift_, 2);
     EXPECT_EQ(slider_->GetMode(), Slider::kIdle);
-    EXPECT_EQ(f_.frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(f_.frame.GetInput().GetCaptureWindow(), nullptr);
 }
 
 TEST_F(IOSliderTest, TheHandleFollowsADragPixelForPixel)

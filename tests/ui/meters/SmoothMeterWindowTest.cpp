@@ -9,6 +9,7 @@
 #include "tests/support/RecordingOverlayPlatform.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/meters/MeterTestSupport.h"
+#include "ui/core/FrameOverlays.h"
 #include "ui/core/SmoothAnimationRenderer.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/meters/SmoothMeterWindow.h"
@@ -189,34 +190,34 @@ TEST(SmoothMeterWindowRenderer, TheFramesRendererStepsTheWindowInEveryFrameItJoi
 {
     TestSupport::FrameOnCanvas first;
     TestSupport::RecordingOverlayPlatform platform;
-    first.frame.SetOverlayPlatform(&platform);
+    first.frame.GetOverlays().SetOverlayPlatform(&platform);
     auto* meter = new Recorder(&first.frame, nullptr);
     meter->SetBounds(0, 0, 40, 20);
-    ASSERT_NE(first.frame.FindOverlayRecord(meter), nullptr);
-    EXPECT_EQ(first.frame.FindOverlayRecord(meter)->animationWindow, meter);
+    ASSERT_NE(first.frame.GetOverlays().FindOverlayRecord(meter), nullptr);
+    EXPECT_EQ(first.frame.GetOverlays().FindOverlayRecord(meter)->animationWindow, meter);
     uint64_t now = 0;
-    first.frame.GetRenderer().SetClock([&now] { return now += 1000; });
+    first.frame.GetOverlays().GetRenderer().SetClock([&now] { return now += 1000; });
     Lumavane::AnimationFrames frames;
-    first.frame.GetRenderer().RenderAnimationFrames(frames, 1.0f / 60.0f);
+    first.frame.GetOverlays().GetRenderer().RenderAnimationFrames(frames, 1.0f / 60.0f);
     EXPECT_EQ(meter->calls, Calls{"without data"});
     EXPECT_EQ(frames.size(), 1u);
 
     TestSupport::FrameOnCanvas second;
-    second.frame.SetOverlayPlatform(&platform);
+    second.frame.GetOverlays().SetOverlayPlatform(&platform);
     Window holder(&second.frame, nullptr, "Holder");
     Window::SetParent(meter, &holder);
-    ASSERT_NE(second.frame.FindOverlayRecord(meter), nullptr);
-    EXPECT_EQ(second.frame.FindOverlayRecord(meter)->animationWindow, meter) << "registered on joining";
+    ASSERT_NE(second.frame.GetOverlays().FindOverlayRecord(meter), nullptr);
+    EXPECT_EQ(second.frame.GetOverlays().FindOverlayRecord(meter)->animationWindow, meter) << "registered on joining";
     meter->Hide();
     meter->Show();
     meter->calls.clear();
-    second.frame.GetRenderer().SetClock([&now] { return now += 1000; });
+    second.frame.GetOverlays().GetRenderer().SetClock([&now] { return now += 1000; });
     Lumavane::AnimationFrames again;
-    second.frame.GetRenderer().RenderAnimationFrames(again, 1.0f / 60.0f);
+    second.frame.GetOverlays().GetRenderer().RenderAnimationFrames(again, 1.0f / 60.0f);
     EXPECT_EQ(meter->calls, Calls{"without data"});
     delete meter;
-    second.frame.SetOverlayPlatform(nullptr);
-    first.frame.SetOverlayPlatform(nullptr);
+    second.frame.GetOverlays().SetOverlayPlatform(nullptr);
+    first.frame.GetOverlays().SetOverlayPlatform(nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/support/RecordingOverlayPlatform.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "tests/ui/meters/MeterTestSupport.h"
+#include "ui/core/FrameOverlays.h"
 #include "ui/core/Window.h"
 #include "ui/meters/SmoothDataStreamMeterUI.h"
 
@@ -70,7 +71,7 @@ struct DataStreamFifo : ::testing::Test {
     DataStreamFifo()
     {
         platform.SetFrameRate(60.0f);
-        f.frame.SetOverlayPlatform(&platform);
+        f.frame.GetOverlays().SetOverlayPlatform(&platform);
         reset.Connect(tracker, [this] { ++resets; });
         impl = std::make_unique<Impl>(&meterWindow, "Meter Data Stream", 44100.0f, std::vector<String>{"S"}, &reset,
                                       consumed.Consumer());

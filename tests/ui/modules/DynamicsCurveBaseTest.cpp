@@ -7,6 +7,7 @@
 #include "tests/support/HostedFrame.h"
 #include "ui/controls/Menu.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/modules/DynamicsCurveBase.h"
 
 // The curve base's own geometry, on a plain straight-line curve whose axes map one dB to one
@@ -215,7 +216,7 @@ TEST_F(LineCurveTest, PressesGrabAJointFourPixelsOutAndTheCurveFivePixelsOff)
     Mouse(curve, Frame::kLeftUp, Point(48, 59));
     Mouse(curve, Frame::kLeftDown, Point(45, 55), Frame::kLeftButton);
     EXPECT_TRUE(curve.IsCurveDragActive());
-    EXPECT_EQ(frame.GetCaptureWindow(), &curve);
+    EXPECT_EQ(frame.GetInput().GetCaptureWindow(), &curve);
     Mouse(curve, Frame::kLeftUp, Point(45, 55));
     EXPECT_EQ(curve.dragEnds, 2);
 

@@ -17,6 +17,7 @@
 #include "ui/controls/Menu.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/Text.h"
+#include "ui/core/FrameInput.h"
 #include "ui/graphics/Image.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/modules/ModuleControlTypes.h"
@@ -248,7 +249,7 @@ TEST_F(DynamicsCurves, AKneeDragPostsOneUndoTextAtTheRelease)
     Release(Point(right.x2 + 10, right.y1 + 3));
     EXPECT_EQ(undoTexts, std::vector<std::string>{"DYN Band 1 Comp Knee: 1.0"});
     EXPECT_FALSE(curve->IsKneeDragActive());
-    EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(frame.GetInput().GetCaptureWindow(), nullptr);
 }
 
 TEST_F(DynamicsCurves, AltClickResetsAKneeJointAndNearTheCurveTheGainWithoutADrag)

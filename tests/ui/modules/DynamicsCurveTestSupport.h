@@ -18,6 +18,7 @@
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/modules/DynamicsCurve.h"
 #include "ui/palette/PelluxPalette.h"
 
@@ -171,13 +172,13 @@ struct Fixture {
     void Enter()
     {
         const UI::Point inside(2, 2);
-        frame.SetMouseInside(true);
+        frame.GetInput().SetMouseInside(true);
         Move(inside);
         frame.UpdateMouseOver(curve->GetFramePosition() + inside, 0, false);
     }
     void Leave()
     {
-        frame.SetMouseInside(false);
+        frame.GetInput().SetMouseInside(false);
         frame.UpdateMouseOver(UI::Point(0, 0), 0, true);
     }
     // A click that selects: a press and release on the spot, whose undo text is left out.

@@ -14,6 +14,7 @@
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/platform/HostWindowWindows.h"
 
@@ -77,7 +78,7 @@ TEST(X11DynamicsCurve, AServerDragMovesTheCompressorThresholdAndPostsOneUndoText
     // The joint sat at -30 dB; 65 pixels left on the -128..0 dB axis of 208 pixels is 40 dB.
     EXPECT_NEAR(band.compThreshold.GetValue(), -70.0f, 0.7f);
     EXPECT_EQ(undoTexts[0].rfind("DYN Band 1 Comp Threshold: -", 0), 0u) << undoTexts[0];
-    EXPECT_EQ(frame->GetCaptureWindow(), nullptr);
+    EXPECT_EQ(frame->GetInput().GetCaptureWindow(), nullptr);
 
     // The repaint reaches the window: the joint's image now sits at its new column.
     host->RequestUpdate();

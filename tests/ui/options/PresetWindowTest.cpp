@@ -19,6 +19,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Edit.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ TEST_F(PresetWindow, PrepareToShowScansOnceAndSelectsTheCurrentPreset)
     EXPECT_EQ(window->afterShows, 1);
     EXPECT_TRUE(window->IsVisible());
     EXPECT_EQ(window->GetFileView()->GetSelectedPaths(), (std::vector<String>{PathOf("Sub/Deep.xyz")}));
-    EXPECT_EQ(frame.GetFocusWindow(), window->GetFileView());
+    EXPECT_EQ(frame.GetFocus().GetFocusWindow(), window->GetFileView());
     ASSERT_EQ(window->GetFileView()->GetRows().size(), 2u) << "the way to the preset is open";
 
     f.Element("Global").SetParamValue(DSP::kUISide, "Width", 3.0f);

@@ -28,6 +28,8 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Color.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowDesignInterface.h"
@@ -205,7 +207,7 @@ TEST_F(ColorPickerTest, BuildsItsChildrenAndLaysThemOut)
         group->SetStringProperty("ToolTip", String("Channel %1").Arg(channel));
         EXPECT_EQ(label->GetToolTipText(), String("Channel %1").Arg(channel)) << "the group's tip";
         label->GetMouseDownSignal().Emit();
-        EXPECT_EQ(frame_.GetFocusWindow(), group->GetSlider()) << "a click on the letter focuses the slider";
+        EXPECT_EQ(frame_.GetFocus().GetFocusWindow(), group->GetSlider()) << "a click on the letter focuses the slider";
         EXPECT_EQ(label->GetBounds().x1, group->GetBounds().x1 - 15);
         EXPECT_EQ(group->GetSlider()->GetBounds(), Rect(0, group->GetWidth() - 1, 0, group->GetHeight() - 1));
     }
@@ -276,7 +278,7 @@ TEST_F(ColorPickerTest, GreyTakesHueZeroAndTheHueStripNeverFlipsPastItsEnds)
     // The colour is authoritative: the marker comes back from the rounded channels.
     EXPECT_NEAR(strip->GetPosition(), h - 1 - h / 2, 1);
     strip->OnLeftUp(Point(5, h / 2), 0);
-    EXPECT_EQ(frame_.GetCaptureWindow(), nullptr);
+    EXPECT_EQ(frame_.GetInput().GetCaptureWindow(), nullptr);
 }
 
 TEST_F(ColorPickerTest, TheFieldDragIsTheUsersChangeOfTwoChannels)
@@ -512,7 +514,7 @@ TEST_F(ColorPickerWindowTest, OpensHiddenAsAToolWindowAndOnlyHides)
     EXPECT_EQ(frame->GetName(), String(ColorPicker::kFrameName));
     EXPECT_EQ(frame->GetRootWindow(), picker_);
     EXPECT_EQ(picker_->GetParent(), nullptr);
-    EXPECT_TRUE(frame->GetDesign().IsDesignExcluded());
+    EXPECT_TRUE(GetDesign(*frame).IsDesignExcluded());
     EXPECT_EQ(picker_->GetWidth(), 440);
     EXPECT_EQ(picker_->GetHeight(), 300);
     const Rect client = host_->GetClientRect();

@@ -35,6 +35,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/HostWindow.h"
 #include "ui/palette/Palette.h"
 #include "ui/palette/PaletteEditor.h"
@@ -602,7 +603,7 @@ TEST_F(PaletteEditorTest, FindDragSelectsRowsOfThePixelsColourWhateverTheirAlpha
     Child<UI::Button>("Color Find PushButton")->GetClickedSignal().Emit();
     EXPECT_EQ(editor_->GetEyedropperMode(), PaletteEditor::Find);
     EXPECT_TRUE(Child<UI::Button>("Color Find PushButton")->IsPressed());
-    EXPECT_EQ(editor_->GetFrame()->GetCaptureWindow(), editor_);
+    EXPECT_EQ(editor_->GetFrame()->GetInput().GetCaptureWindow(), editor_);
     // A second start, of either kind, during the drag is ignored.
     editor_->StartGrabColor();
     EXPECT_EQ(editor_->GetEyedropperMode(), PaletteEditor::Find);
@@ -622,7 +623,7 @@ TEST_F(PaletteEditorTest, FindDragSelectsRowsOfThePixelsColourWhateverTheirAlpha
     EXPECT_TRUE(editor_->OnLeftUp(UI::Point(), 0));
     EXPECT_EQ(editor_->GetEyedropperMode(), PaletteEditor::None);
     EXPECT_FALSE(Child<UI::Button>("Color Find PushButton")->IsPressed());
-    EXPECT_EQ(editor_->GetFrame()->GetCaptureWindow(), nullptr);
+    EXPECT_EQ(editor_->GetFrame()->GetInput().GetCaptureWindow(), nullptr);
     EXPECT_FALSE(Child<UI::Box>("Eyedropper Swatch")->IsVisible());
     EXPECT_EQ(Child<UI::Text>("Eyedropper Color Text")->GetText(), String(""));
     EXPECT_FALSE(editor_->OnLeftUp(UI::Point(), 0));

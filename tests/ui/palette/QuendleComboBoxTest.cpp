@@ -11,6 +11,7 @@
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
 #include "ui/core/FontDescription.h"
+#include "ui/core/FrameInput.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/Image.h"
@@ -141,7 +142,7 @@ TEST_F(QuendleComboBoxes, TheReleaseChoosesNothingAndAClickOnARowDoes)
     box->OnLeftUp(Point(5, 19 + 25), 0);
     EXPECT_TRUE(Popup().IsOpen());
     EXPECT_EQ(box->GetSelection(), 0u);
-    EXPECT_EQ(w.Frame()->GetCaptureWindow(), nullptr);
+    EXPECT_EQ(w.Frame()->GetInput().GetCaptureWindow(), nullptr);
 
     Popup().OnLeftDown(Point(5, 45), 0);
     EXPECT_EQ(box->GetSelection(), 2u);

@@ -25,6 +25,7 @@
 #include "ui/controls/SimpleSliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/platform/AccessibilityServer.h"
@@ -578,7 +579,7 @@ TEST_F(AccessibilityTree, AComboPopupsItemsAreTheComboBoxNamesAndItsHighlightThe
     popup->SetOpen(true);
     EXPECT_EQ(server->accDoDefaultAction(ChildVariant(3)), S_OK);
     EXPECT_FALSE(popup->IsOpen());
-    EXPECT_EQ(frame.GetFocusWindow(), combo);
+    EXPECT_EQ(frame.GetFocus().GetFocusWindow(), combo);
     EXPECT_EQ(server->accDoDefaultAction(self), S_OK);
     EXPECT_EQ(chosen, (std::vector<uint32_t>{2, 1}));
     EXPECT_EQ(combo->GetSelection(), 1u);

@@ -66,7 +66,7 @@ TEST_F(CanvasAuxiliaryWindows, ThePaletteEditorOpensOnceOwnedByTheMainWindowAndA
     EXPECT_EQ(host->GetSizeLimits().minWidth, 410);
     EXPECT_EQ(host->GetSizeLimits().minHeight, 250);
     UI::Frame* const frame = host->GetFrame();
-    EXPECT_TRUE(frame->GetDesign().IsDesignExcluded());
+    EXPECT_TRUE(GetDesign(*frame).IsDesignExcluded());
     auto* editor = dynamic_cast<UI::PaletteEditor*>(frame->GetRootWindow());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->GetSettingsStore(), canvas->GetSettingsStore());

@@ -91,7 +91,7 @@ TEST_F(CanvasToolTip, TheTipsHostIsAHiddenPopUpOutsideDesignMode)
     ASSERT_NE(TipHost()->GetNativeHandle(), nullptr);
     EXPECT_FALSE(TipHost()->IsVisible());
     EXPECT_TRUE(TipHost()->GetOptions().popup);
-    EXPECT_TRUE(tipFrame->GetDesign().IsDesignExcluded());
+    EXPECT_TRUE(GetDesign(*tipFrame).IsDesignExcluded());
     EXPECT_EQ(tipFrame->GetRootWindow(), tip);
 }
 
@@ -243,10 +243,10 @@ TEST_F(CanvasToolTip, AnEmptyTipHidesTheTipWindowAndAClickBlockerHidesTheTipsUnd
 TEST_F(CanvasToolTip, NothingShowsInDesignModeOrWithoutATipWindow)
 {
     TestSupport::RuntimeDesignSwitches switches;
-    frame->GetDesign().ReadRuntimeDesignSwitches();
+    GetDesign(*frame).ReadRuntimeDesignSwitches();
     canvas.SetDesignMode(true);
     canvas.Tick();
-    ASSERT_TRUE(frame->GetDesign().IsDesignOn());
+    ASSERT_TRUE(GetDesign(*frame).IsDesignOn());
     MoveTo(30, 30);
     Rest(1000);
     EXPECT_FALSE(Shown());

@@ -14,6 +14,7 @@
 #include "tests/support/FakeRegistry.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameDropTargets.h"
 #include "ui/core/Window.h"
 #include "ui/platform/DragDrop.h"
 #include "ui/platform/HostWindowWindows.h"
@@ -293,7 +294,7 @@ TEST_F(DragDropTest, AnAcceptingWindowGetsTheDragAndItsLeaveInsteadOfTheHost)
     Target()->DragLeave();
     EXPECT_EQ(window.log, (std::vector<std::string>{"enter 60,70", "over", "leave", "enter 60,60", "over", "leave"}));
     EXPECT_EQ(left_, 0);
-    EXPECT_EQ(host_->GetFrame()->GetDropWindow(), nullptr);
+    EXPECT_EQ(host_->GetFrame()->GetDropTargets().GetDropWindow(), nullptr);
 
     window.log.clear();
     effect = Win::DROPEFFECT_COPY;

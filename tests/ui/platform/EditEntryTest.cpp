@@ -19,6 +19,7 @@
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/Window.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/platform/InlineEdit.h"
@@ -169,7 +170,7 @@ TEST_F(EditEntry, APostedDragScrubsTheTextBoundByItsLayout)
     Win::PumpMessages();
     EXPECT_FLOAT_EQ(width_.GetValue(), 75.0f);
     EXPECT_EQ(scrub->GetShownText(), String("75.0"));
-    EXPECT_EQ(frame().GetCaptureWindow(), nullptr);
+    EXPECT_EQ(frame().GetInput().GetCaptureWindow(), nullptr);
 
     // The new text is what the window shows: white ink inside the scrub text, none beside it.
     frame().Paint(true);

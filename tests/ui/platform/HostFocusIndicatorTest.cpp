@@ -8,6 +8,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/Window.h"
@@ -46,7 +47,7 @@ TEST(HostFocusIndicator, PostedTabsShowTheIndicatorAndTheTickSlidesIt)
     EXPECT_TRUE(indicator->IsVisible());
     EXPECT_EQ(indicator->GetBounds(), first->GetFocusRect());
     tab();
-    EXPECT_EQ(frame->GetFocusWindow(), second);
+    EXPECT_EQ(frame->GetFocus().GetFocusWindow(), second);
     clock.Advance(UI::FocusIndicatorBase::kMoveDurationMs);
     canvas.Tick();
     EXPECT_EQ(indicator->GetBounds(), second->GetFocusRect());

@@ -15,6 +15,7 @@
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameOverlays.h"
 #include "ui/core/OverlayWindow.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/DrawContext.h"
@@ -129,7 +130,7 @@ TEST_F(HostWindowPainting, ANewDisplayScaleRelaysOutChildrenFirstAndUploadsTheWh
     ProbeWindow first(&frame(), &parent, "C1", &log);
     ProbeWindow second(&frame(), &parent, "C2", &log);
     ProbeWindow grandchild(&frame(), &first, "G", &log);
-    frame().SetOverlayPlatform(&platform);
+    frame().GetOverlays().SetOverlayPlatform(&platform);
     Win::PumpMessages();
     ASSERT_EQ(platform.backgrounds.size(), 1u);
     log.clear();
@@ -152,14 +153,14 @@ TEST_F(HostWindowPainting, ANewDisplayScaleRelaysOutChildrenFirstAndUploadsTheWh
 
 TEST_F(HostWindowPainting, OverlayPatchesLandAtTheirScaledPlaceRoundedHalfAway)
 {
-    frame().SetOverlayPlatform(&platform);
+    frame().GetOverlays().SetOverlayPlatform(&platform);
     host_->SetDisplayScale(1.5f);
     UI::OverlayWindow overlay(&frame(), nullptr, "Overlay");
     overlay.SetBounds(10, 10, 20, 10);
     PaintedWindow inside(&frame(), &overlay, "Inside");
     inside.SetBounds(3, 1, 4, 3);
     Win::PumpMessages();
-    const auto* log = platform.LogOf(frame().FindOverlayRecord(&overlay)->overlay.get());
+    const auto* log = platform.LogOf(frame().GetOverlays().FindOverlayRecord(&overlay)->overlay.get());
     ASSERT_EQ(log->WholeImages().size(), 1u);
     EXPECT_EQ(log->WholeImages()[0]->width, 30);
 

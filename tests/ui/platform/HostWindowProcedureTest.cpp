@@ -13,6 +13,8 @@
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/ComboBoxPopup.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/Window.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
@@ -174,7 +176,7 @@ TEST_F(HostWindowProcedureTest, AHandledTabKeySwallowsItsCharacterAndAnUnhandled
 
     root_->takes = false;
     root_->keys.clear();
-    frame_->SetUseFocusChain(true);
+    frame_->GetFocus().SetUseFocusChain(true);
     host_->SetKeyHooks(nullptr, [](uint32_t, uint32_t, uint32_t, char16_t, uint32_t, bool, bool&) { return false; });
     // The frame answers Tab itself (focus navigation) unless the root takes it: a pre-hook that
     // declines and a frame without windows to walk still handle it, so a refused Tab is one the
@@ -285,16 +287,16 @@ TEST_F(HostWindowProcedureTest, TheFirstMoveTracksTheMouseUntilItLeaves)
     ASSERT_TRUE(Win::GetWindowRect(handle, &screen));
     Win::SetCursorPos(screen.left + 5, screen.top + 5);
     Send(Win::WM_MOUSEMOVE, 0, Win::MAKELPARAM(5, 5));
-    EXPECT_TRUE(frame_->IsMouseInside());
+    EXPECT_TRUE(frame_->GetInput().IsMouseInside());
     EXPECT_EQ(Win::GetMouseTracked(), handle);
     // Off the window: one WM_MOUSELEAVE, and the frame's mouse is out.
     Win::SetCursorPos(screen.right + 50, screen.bottom + 50);
     EXPECT_EQ(Win::GetMouseTracked(), nullptr);
     Win::PumpMessages();
-    EXPECT_FALSE(frame_->IsMouseInside());
+    EXPECT_FALSE(frame_->GetInput().IsMouseInside());
     // A second leave for a mouse already out changes nothing.
     Send(Win::WM_MOUSELEAVE, 0, 0);
-    EXPECT_FALSE(frame_->IsMouseInside());
+    EXPECT_FALSE(frame_->GetInput().IsMouseInside());
 }
 
 TEST_F(HostWindowProcedureTest, PaintPresentsTheUpdateRegionAndAnEmptyOneNothing)

@@ -11,6 +11,7 @@
 #include "tests/support/ManualTickCount.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/Window.h"
 #include "ui/platform/HostWindowWindows.h"
@@ -466,18 +467,18 @@ TEST_F(HostWindowTest, RegainingTheSystemFocusAppliesThePendingFocus)
     Win::PumpMessages();
     canvas_.SetTakeFocus(true);
     frame->SetFocusWindow(button);
-    EXPECT_EQ(frame->GetFocusWindow(), nullptr);
-    EXPECT_EQ(frame->GetPendingFocus(), button);
+    EXPECT_EQ(frame->GetFocus().GetFocusWindow(), nullptr);
+    EXPECT_EQ(frame->GetFocus().GetPendingFocus(), button);
 
     Win::SetFocus(window_->GetNativeHandle());
     Win::PumpMessages();
-    EXPECT_EQ(frame->GetFocusWindow(), button);
+    EXPECT_EQ(frame->GetFocus().GetFocusWindow(), button);
     EXPECT_TRUE(button->IsFocused());
 
     Win::SetFocus(nullptr);
     Win::PumpMessages();
-    EXPECT_EQ(frame->GetFocusWindow(), nullptr);
-    EXPECT_EQ(frame->GetPendingFocus(), button);
+    EXPECT_EQ(frame->GetFocus().GetFocusWindow(), nullptr);
+    EXPECT_EQ(frame->GetFocus().GetPendingFocus(), button);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "ui/controls/PixmapKnob.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/Image.h"
 #include "ui/platform/DIBSection.h"
@@ -228,7 +229,7 @@ TEST_F(KnobPicture, DragsKeysAndDoubleClicksTurnTheKnobsAndTheirFramesFollow)
     // The snap knob: a hover takes the capture, a drag up past half a choice picks Wide (0.4 x 200 positions a pixel), and the
     // release snaps the strip onto Wide's frame.
     Mouse(Win::WM_MOUSEMOVE, 0, e.SnapCentre());
-    EXPECT_EQ(host_->GetFrame()->GetCaptureWindow(), &e.Child());
+    EXPECT_EQ(host_->GetFrame()->GetInput().GetCaptureWindow(), &e.Child());
     Mouse(Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, e.SnapCentre());
     Mouse(Win::WM_MOUSEMOVE, Win::MK_LBUTTON, e.SnapCentre() + Point(0, -80));
     EXPECT_EQ(e.widthMode.GetValue(), 2u);
@@ -324,7 +325,7 @@ TEST_F(X11Knobs, AHoverAndADragShowTheReadoutAndTheFrameUntilTheReleaseTimerRan)
     EXPECT_FALSE(readout.IsVisible());
 
     Move(e.SnapCentre());
-    EXPECT_EQ(host_->GetFrame()->GetCaptureWindow(), &e.Child()) << "the hover holds the mouse";
+    EXPECT_EQ(host_->GetFrame()->GetInput().GetCaptureWindow(), &e.Child()) << "the hover holds the mouse";
     Step(250);
     EXPECT_TRUE(readout.IsVisible()) << "after the first hover tick";
     EXPECT_EQ(readout.GetText(), String("Normal"));

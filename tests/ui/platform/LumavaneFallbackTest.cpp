@@ -15,6 +15,7 @@
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameOverlays.h"
 #include "ui/core/OverlayWindow.h"
 #include "ui/core/SmoothAnimationWindow.h"
 #include "ui/graphics/LumavaneInterface.h"
@@ -463,7 +464,7 @@ TEST_F(SoftwareHostWindow, OverlayAndAnimationLayersReachThePresentedImageThroug
     LumavaneInterface* const service = host_->GetAnimationService();
     ASSERT_NE(service, nullptr);
     EXPECT_FALSE(service->IsHardwareAccelerated());
-    EXPECT_EQ(frame().GetOverlayPlatform(), service) << "the frame took the host's service when attached";
+    EXPECT_EQ(frame().GetOverlays().GetOverlayPlatform(), service) << "the frame took the host's service when attached";
 
     UI::OverlayWindow overlay(&frame(), nullptr, "Overlay");
     overlay.SetBounds(10, 10, 20, 10);
@@ -496,7 +497,7 @@ TEST_F(SoftwareHostWindow, ANewNativeWindowGetsAServiceOverItsNewContext)
     host_->OpenAt(nullptr, nullptr, "Pellux", Rect(0, 99, 0, 79), true, UI::Native::HostWindowOptions(), false);
     Win::PumpMessages();
     ASSERT_NE(host_->GetAnimationService(), nullptr);
-    EXPECT_EQ(frame().GetOverlayPlatform(), host_->GetAnimationService());
+    EXPECT_EQ(frame().GetOverlays().GetOverlayPlatform(), host_->GetAnimationService());
     UI::OverlayWindow overlay(&frame(), nullptr, "Overlay");
     overlay.SetBounds(10, 10, 20, 10);
     TestSupport::FilledWindow inside(&frame(), &overlay, "Inside", kBlue);

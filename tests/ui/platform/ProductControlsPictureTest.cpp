@@ -29,6 +29,7 @@
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/palette/CorvelProperFocusIndicator.h"
 #include "ui/palette/CorvelThresholdSlider.h"
@@ -169,7 +170,7 @@ TEST_F(ProductControlsPicture, TabShowsTheProductMarksOverTheProductBarsTicksAnd
     ASSERT_NE(combo_, nullptr);
     ASSERT_NE(editor_.productCombo, nullptr);
     UI::Frame* frame = host_->GetFrame();
-    ASSERT_NE(dynamic_cast<UI::CorvelProperFocusIndicator*>(frame->GetFocusIndicator()), nullptr);
+    ASSERT_NE(dynamic_cast<UI::CorvelProperFocusIndicator*>(frame->GetFocus().GetFocusIndicator()), nullptr);
 
     auto* bar = dynamic_cast<UI::PelluxScrollBar*>(list_->GetScrollView()->GetVerticalScrollBar());
     ASSERT_NE(bar, nullptr) << "the list's bar came from the product creator";
@@ -196,7 +197,7 @@ TEST_F(ProductControlsPicture, TabShowsTheProductMarksOverTheProductBarsTicksAnd
     Tab();
     UI::Window* indicator = frame->GetFocusIndicatorWindow();
     ASSERT_TRUE(indicator->IsVisible());
-    EXPECT_EQ(frame->GetFocusWindow(), list_);
+    EXPECT_EQ(frame->GetFocus().GetFocusWindow(), list_);
     EXPECT_EQ(indicator->GetBounds(), Rect(listRing.x1 - 2, listRing.x2 + 2, listRing.y1 - 2, listRing.y2 + 2));
     canvas_.Tick();
     Win::PumpMessages();
@@ -266,14 +267,14 @@ TEST_F(X11ProductControls, TheSamePixelsShowAndTheMarksFollowTabFromAnotherClien
     const uint32_t before = Pixel(listRing.x1 - 2, listRing.y1 - 2);
     X11Client::SendKeyPress(x_, kKeySymTab);
     TestSupport::SettleX11();
-    EXPECT_EQ(frame_->GetFocusWindow(), editor_.list);
+    EXPECT_EQ(frame_->GetFocus().GetFocusWindow(), editor_.list);
     canvas_.Tick();
     TestSupport::SettleX11();
     EXPECT_NE(Pixel(listRing.x1 - 2, listRing.y1 - 2), before) << "the corner mark";
 
     X11Client::SendKeyPress(x_, kKeySymTab);
     TestSupport::SettleX11();
-    EXPECT_EQ(frame_->GetFocusWindow(), editor_.threshold->GetSlider()) << "on to the threshold";
+    EXPECT_EQ(frame_->GetFocus().GetFocusWindow(), editor_.threshold->GetSlider()) << "on to the threshold";
 }
 
 }  // namespace

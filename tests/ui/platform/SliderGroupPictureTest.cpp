@@ -26,6 +26,7 @@
 #include "ui/controls/SimpleSliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/platform/DIBSection.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
@@ -178,7 +179,7 @@ TEST_F(SliderGroupPicture, DragsWheelKeysAndTheSharedMenuMoveTheParameter)
     width.begins = width.ends = 0;
     Win::SetFocus(host_->GetNativeHandle());
     Win::PumpMessages();
-    EXPECT_EQ(host_->GetFrame()->GetFocusWindow(), group.GetSlider());
+    EXPECT_EQ(host_->GetFrame()->GetFocus().GetFocusWindow(), group.GetSlider());
     Post(Win::WM_KEYDOWN, Win::VK_UP, 0);
     Post(Win::WM_KEYDOWN, Win::VK_UP, Win::LPARAM{1} << 30);
     Post(Win::WM_KEYDOWN, Win::VK_UP, Win::LPARAM{1} << 30);

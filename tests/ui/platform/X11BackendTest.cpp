@@ -15,6 +15,7 @@
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameInput.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/Direct3dDrawContext.h"
 #include "ui/platform/HostWindowWindows.h"
@@ -149,10 +150,10 @@ TEST_F(X11BackendTest, ButtonsMotionTheWheelAndTheLeaveReachTheFrame)
     Settle();
     EXPECT_EQ(frame_->events.back().kind, UI::Frame::kMouseMove);
     EXPECT_EQ(frame_->events.back().point, Point(50, 60));
-    EXPECT_TRUE(frame_->IsMouseInside());
+    EXPECT_TRUE(frame_->GetInput().IsMouseInside());
     X11Client::SendLeave(x_);
     Settle();
-    EXPECT_FALSE(frame_->IsMouseInside());
+    EXPECT_FALSE(frame_->GetInput().IsMouseInside());
 }
 
 TEST_F(X11BackendTest, KeysArriveWithTheirVirtualKeysAndCharacters)
@@ -219,7 +220,7 @@ TEST_F(X11BackendTest, TheServersInputOverADisabledChildGoesToTheWindowBeneath)
     EXPECT_TRUE(has(UI::Frame::kLeftDown));
     EXPECT_TRUE(has(UI::Frame::kLeftUp));
     EXPECT_TRUE(has(UI::Frame::kMouseWheel));
-    EXPECT_TRUE(frame_->IsMouseInside()) << "over the child the pointer is still in the editor";
+    EXPECT_TRUE(frame_->GetInput().IsMouseInside()) << "over the child the pointer is still in the editor";
     EXPECT_EQ(XTestInput::FocusWindow(), parent_.Id()) << "the click took the host's keyboard";
 
     constexpr unsigned long kKeySymB = 0x62;

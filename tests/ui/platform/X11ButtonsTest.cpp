@@ -17,6 +17,7 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
 
@@ -101,7 +102,7 @@ TEST_F(X11Buttons, EventsOfASecondClientPressTheButtonsAndCheckTheBox)
     Press(*play_, 10, 10, false);
     Settle();
     EXPECT_EQ(spy_.names, std::vector<std::string>{"Spy.Play"});
-    EXPECT_EQ(frame_->GetFocusWindow(), play_);
+    EXPECT_EQ(frame_->GetFocus().GetFocusWindow(), play_);
     X11Client::SendKeyPress(x_, kKeySymKeypadEnter);
     Settle();
     EXPECT_EQ(spy_.names.size(), 2u) << "keypad Enter activates the focused button";

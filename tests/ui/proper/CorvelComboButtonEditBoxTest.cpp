@@ -12,6 +12,7 @@
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/palette/Palette.h"
 #include "ui/proper/CorvelEditBox.h"
@@ -204,7 +205,7 @@ TEST_F(CorvelComboAndEdit, AnEditBoxClickEditsAltResetsAndAReadOnlyOneOnlyReport
     TestSupport::RejectEntry();
     EXPECT_TRUE(edit->OnLeftDown(Point(5, 5), 0x01));
     EXPECT_EQ(started, 1) << "a click opens the editor";
-    EXPECT_EQ(f.frame.GetFocusWindow(), edit);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), edit);
 
     edit->defaultValue = 2.5f;
     Win::SetKeyDown(Win::VK_MENU, true);

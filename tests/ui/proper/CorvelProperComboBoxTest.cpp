@@ -17,6 +17,7 @@
 #include "tests/ui/controls/ComboBoxTestSupport.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
+#include "ui/core/FrameInput.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/Image.h"
 #include "ui/palette/Palette.h"
@@ -106,7 +107,7 @@ TEST_F(CorvelComboBoxes, WithoutItemsAClickIsTakenAndOpensNothing)
     EXPECT_EQ(box->GetWidth(), 120);
     EXPECT_TRUE(box->OnLeftDown(Mid(box->GetDropButtonRect()), 0x01));
     EXPECT_FALSE(box->GetPopup()->IsOpen());
-    EXPECT_NE(w.Frame()->GetCaptureWindow(), box) << "no capture is left behind";
+    EXPECT_NE(w.Frame()->GetInput().GetCaptureWindow(), box) << "no capture is left behind";
     EXPECT_EQ(box->GetPreferredWidth(), 100);
     EXPECT_EQ(box->GetSelectionWidth(), 100);
     auto* fresh = new CorvelProperComboBox(w.Frame(), w.panel, "Fresh", String(""), nullptr);
@@ -223,7 +224,7 @@ TEST_F(CorvelComboBoxes, StepButtonsMoveOneItemAndStayInsideTheItems)
         EXPECT_EQ(mode.GetValue(), c.expected);
         EXPECT_EQ(box->GetSelection(), std::optional<unsigned int>(c.expected));
         EXPECT_FALSE(box->IsUpPressed() || box->IsDownPressed());
-        EXPECT_NE(w.Frame()->GetCaptureWindow(), box);
+        EXPECT_NE(w.Frame()->GetInput().GetCaptureWindow(), box);
     }
 
     // Released off the button, a press steps nothing.

@@ -18,6 +18,7 @@
 #include "ui/controls/DefaultFont.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/graphics/Font.h"
 #include "ui/palette/Palette.h"
 #include "ui/platform/PNGWriter.h"
@@ -409,7 +410,7 @@ TEST_F(ProperSliderGroup, DraggingTheHandleSetsTheParameterAndPressingTheLabelFo
     auto* label = static_cast<Text*>(group.GetLabel());
     label->OnLeftDown(Point(1, 1), Frame::kLeftButton);
     EXPECT_EQ(pressed, 1);
-    EXPECT_EQ(f.frame.GetFocusWindow(), &slider);
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), &slider);
 }
 
 }  // namespace

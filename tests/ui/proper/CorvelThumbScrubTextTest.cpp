@@ -15,6 +15,7 @@
 #include "ui/controls/DefaultFont.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/graphics/Font.h"
 #include "ui/palette/Palette.h"
 #include "ui/platform/InlineEdit.h"
@@ -159,7 +160,7 @@ TEST_F(ThumbScrub, TheCaptionIsMadeOnceInTheParentBesideTheWheel)
     EXPECT_EQ(named, 1);
 
     label->OnLeftDown(Point(1, 1), Frame::kLeftButton);
-    EXPECT_EQ(f.frame.GetFocusWindow(), thumb.get()) << "a click on the caption focuses the control";
+    EXPECT_EQ(f.frame.GetFocus().GetFocusWindow(), thumb.get()) << "a click on the caption focuses the control";
     thumb->Hide();
     EXPECT_FALSE(label->IsVisible());
 }

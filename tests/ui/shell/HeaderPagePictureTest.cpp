@@ -13,6 +13,7 @@
 #include "tests/ui/shell/ShellHostFixture.h"
 #include "tests/ui/shell/ShellTestSupport.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameOverlays.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/platform/LumavaneFallbackImpl.h"
 #include "ui/shell/EmbeddedView.h"
@@ -76,7 +77,7 @@ TEST_F(HeaderPagePicture, TheToolbarSitsInTheHeaderAndTheBypassedPageUnderItsOve
     auto* memory = dynamic_cast<UI::MemoryDrawContext*>(host_->GetDrawContext());
     ASSERT_NE(memory, nullptr);
     UI::Native::LumavaneFallbackImpl overlays(30.0f, *memory, *host_);
-    frame().SetOverlayPlatform(&overlays);
+    frame().GetOverlays().SetOverlayPlatform(&overlays);
     Present();
     UI::ShellControlsShared* toolbar = toolbar_->GetWindow();
     ASSERT_TRUE(toolbar->LoadLayout(String("HeaderControls_Component")));
@@ -101,7 +102,7 @@ TEST_F(HeaderPagePicture, TheToolbarSitsInTheHeaderAndTheBypassedPageUnderItsOve
         EXPECT_NEAR(static_cast<int>((shown >> shift) & 0xFF), static_cast<int>((0x13161Au >> shift) & 0xFF), 1)
             << std::hex << shown;
     Write("header-and-bypassed-page.png");
-    frame().SetOverlayPlatform(nullptr);
+    frame().GetOverlays().SetOverlayPlatform(nullptr);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tests/ui/shell/ShellTestSupport.h"
 #include "ui/controls/FreqScale.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameOverlays.h"
 #include "ui/core/OverlayWindow.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/options/HistoryWindow.h"
@@ -264,7 +265,7 @@ TEST_F(PelluxModuleViewTest, ABypassedPageLiesUnderEightyPercentOfTheOverlayColo
     auto* memory = dynamic_cast<UI::MemoryDrawContext*>(host_->GetDrawContext());
     ASSERT_NE(memory, nullptr);
     UI::Native::LumavaneFallbackImpl overlays(30.0f, *memory, *host_);
-    frame().SetOverlayPlatform(&overlays);
+    frame().GetOverlays().SetOverlayPlatform(&overlays);
     page_->BindBypassOverlay(&module_, &global_);
     Attach();
     overlays.Tick();
@@ -303,7 +304,7 @@ TEST_F(PelluxModuleViewTest, ABypassedPageLiesUnderEightyPercentOfTheOverlayColo
         layer->PaintOverlay(dc);
         EXPECT_EQ(counter.Count(), 0u);
     }
-    frame().SetOverlayPlatform(nullptr);
+    frame().GetOverlays().SetOverlayPlatform(nullptr);
 }
 
 // A spectrum view with the properties the binding writes and a frequency axis.

@@ -13,6 +13,7 @@
 #include "tests/ui/shell/ShellTestSupport.h"
 #include "ui/controls/ResizeButton.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameOverlays.h"
 #include "ui/core/OverlayWindow.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/platform/LumavaneFallbackImpl.h"
@@ -115,7 +116,7 @@ TEST_F(ShellPicture, TheMainWindowPaintsTheShellTheEmbeddedWindowsAndTheHandle)
     auto* memory = dynamic_cast<UI::MemoryDrawContext*>(host().GetDrawContext());
     ASSERT_NE(memory, nullptr);
     UI::Native::LumavaneFallbackImpl overlays(30.0f, *memory, host());
-    editor_->window->GetDSPFrame()->SetOverlayPlatform(&overlays);
+    editor_->window->GetDSPFrame()->GetOverlays().SetOverlayPlatform(&overlays);
     Present();
     overlays.Tick();
     Present();
@@ -133,7 +134,7 @@ TEST_F(ShellPicture, TheMainWindowPaintsTheShellTheEmbeddedWindowsAndTheHandle)
     EXPECT_GT(marked, 10);
     EXPECT_EQ(TestSupport::PresentedPixel(host(), 720 - 20, 370 - 8), kMain);
     ShellTest::WritePicture(host(), "main-plugin-window.png");
-    editor_->window->GetDSPFrame()->SetOverlayPlatform(nullptr);
+    editor_->window->GetDSPFrame()->GetOverlays().SetOverlayPlatform(nullptr);
 }
 
 // The same editor inside an X11 parent, read back from the server.
