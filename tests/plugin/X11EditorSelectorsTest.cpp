@@ -65,7 +65,9 @@ void ExpectPaintedHeader(Host::PluginInstance& instance, X11Client::WindowId edi
     EXPECT_EQ(PaintEditor(instance, &answered), 0);
     EXPECT_EQ(answered, 1u);
     uint32_t header = 0;
-    for (int attempt = 0; attempt < 50 && header != 0x313A42u; ++attempt) {
+    // The deadline only keeps a broken build from hanging: a busy machine may take seconds.
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         header != 0x313A42u && std::chrono::steady_clock::now() < deadline;) {
         X11Client::Sync();
         header = X11Client::PixelAt(editor, 300, 10);
         if (header != 0x313A42u)

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "ui/controls/DialogBase.h"
+#include "ui/core/FrameDialogInterface.h"
 
 namespace Quendle {
 
@@ -138,7 +138,8 @@ bool WindowDesignInterface::IsControl() const
 
 bool WindowDesignInterface::IsDialog() const
 {
-    return dynamic_cast<const Dialog::Base*>(designed_) != nullptr;
+    // The in-window dialogs are the windows the frame routes input around as its active dialog.
+    return dynamic_cast<const FrameDialogInterface*>(designed_) != nullptr;
 }
 
 }  // namespace UI

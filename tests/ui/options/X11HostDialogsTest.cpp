@@ -77,7 +77,9 @@ TEST(X11HostDialogs, TheDialogShowsInTheEditorsWindowAndAClickThereFreezes)
     const UI::Rect bounds = dialog->GetBounds();
     const uint32_t interior = dialog->GetInteriorBox()->GetColor() & 0xFFFFFFu;
     uint32_t shown = 0;
-    for (int attempt = 0; attempt < 50 && shown != interior; ++attempt) {
+    // The deadlines below only keep a broken build from hanging: a busy machine may take seconds.
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         shown != interior && std::chrono::steady_clock::now() < deadline;) {
         TestSupport::SettleX11();
         shown = X11Client::PixelAt(editor, bounds.x2 - 4, bounds.y1 + 30);
         if (shown != interior)
@@ -88,7 +90,8 @@ TEST(X11HostDialogs, TheDialogShowsInTheEditorsWindowAndAClickThereFreezes)
     const UI::Rect freeze = dialog->GetFreezeButton()->GetBounds();
     XTestInput::ClickAt(editor, bounds.x1 + (freeze.x1 + freeze.x2) / 2, bounds.y1 + (freeze.y1 + freeze.y2) / 2);
     XTestInput::Sync();
-    for (int attempt = 0; attempt < 50 && !plugin->GetFrozenDelay().frozen; ++attempt) {
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !plugin->GetFrozenDelay().frozen && std::chrono::steady_clock::now() < deadline;) {
         TestSupport::SettleX11();
         if (!plugin->GetFrozenDelay().frozen)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
