@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -148,11 +148,27 @@ TEST(SelectorTableTest, TheProtocolHeaderSaysEachSelectorsThreadAndLock)
     };
     // Number to what its line says after it.
     std::map<uint32_t, std::string> said;
-    const std::regex line(R"(\n    \w+ = (\d+),[ \t]*(.*))");
-    const std::string body = header.substr(begin, end - begin);
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), line); it != std::sregex_iterator(); ++it) {
-        const uint32_t number = static_cast<uint32_t>(std::stoul((*it)[1].str()));
-        EXPECT_TRUE(said.emplace(number, (*it)[2].str()).second) << number;
+    std::istringstream body(header.substr(begin, end - begin));
+    for (std::string line; std::getline(body, line);) {
+        // An entry's line: four spaces, its name, " = ", its number, a comma, then what it says.
+        const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+        if (line.rfind("    ", 0) != 0 || line.size() < 5 || !word(line[4]))
+            continue;
+        size_t at = 4;
+        while (at < line.size() && word(line[at]))
+            ++at;
+        if (line.compare(at, 3, " = ") != 0)
+            continue;
+        at += 3;
+        const size_t digits = at;
+        while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])) != 0)
+            ++at;
+        if (at == digits || at >= line.size() || line[at] != ',')
+            continue;
+        const uint32_t number = static_cast<uint32_t>(std::stoul(line.substr(digits, at - digits)));
+        const size_t comment = line.find_first_not_of(" \t", at + 1);
+        EXPECT_TRUE(said.emplace(number, comment == std::string::npos ? std::string() : line.substr(comment)).second)
+            << number;
     }
     EXPECT_EQ(said.size(), kSelectorCount);
     for (const SelectorRow& row : kSelectors) {
