@@ -768,7 +768,7 @@ TEST(MessageClientAcrossProcesses, AFloodingConnectionIsClosedAndOthersAreAnswer
 TEST_F(MessageClientWithAPeer, BrokenAndHostileConnectionsLeaveTheInstanceRunning)
 {
     const std::filesystem::path socket = SocketOf(peer.Pid());
-    const uint64_t before = StatusKilobytes(peer.Pid(), "VmRSS");
+    [[maybe_unused]] const uint64_t before = StatusKilobytes(peer.Pid(), "VmRSS");
     const std::size_t descriptors = OpenDescriptors(peer.Pid());
 
     // A frame longer than any message is refused before its body arrives.
@@ -817,7 +817,11 @@ TEST_F(MessageClientWithAPeer, BrokenAndHostileConnectionsLeaveTheInstanceRunnin
     }
     EXPECT_GT(idle.size(), 1000u);
     EXPECT_TRUE(Answers(listener, "crowded"));
+    // Under the address sanitizer what each refused connection held waits in its quarantine, so the
+    // resident size says nothing there.
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(StatusKilobytes(peer.Pid(), "VmRSS"), before + 64 * 1024);
+#endif
     for (const int fd : idle)
         ::close(fd);
     partial.clear();
