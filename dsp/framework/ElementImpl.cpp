@@ -471,6 +471,18 @@ void ElementImpl::ProcessWholeFaded(unsigned input, unsigned frames, float* cons
     dry.Fade(frames, channels);
 }
 
+inline void ElementImpl::RunPiece(unsigned input, unsigned frames, float** sideOutputs, bool process)
+{
+    currentInputs_ = subBlockInputs_.data();
+    currentSideOutputs_ = sideOutputs;
+    if (process)
+        ProcessInputInPlace(input, frames, subBlockInputs_.data());
+    if (renderPosition_.valid && renderPosition_.advances)
+        renderPosition_.samplePosition += frames;
+    currentInputs_ = nullptr;
+    currentSideOutputs_ = nullptr;
+}
+
 void ElementImpl::ProcessWholeWithBuses(unsigned input, unsigned frames, float* const* channels, bool process)
 {
     // ProcessChunk's steps for a pass-through adapter handing out the one chunk whole: the piece
@@ -482,14 +494,7 @@ void ElementImpl::ProcessWholeWithBuses(unsigned input, unsigned frames, float* 
     float** sideOutputs = separate ? subBlockSideOutputs_.data() : nullptr;
     adapter.BeginBlock(frames, combined, separate ? combinedOutputs_.data() : nullptr, streamStart_, streamEnd_);
     adapter.NextBlock(subBlockInputs_.data(), sideOutputs, subBlockTiming_);
-    currentInputs_ = subBlockInputs_.data();
-    currentSideOutputs_ = sideOutputs;
-    if (process)
-        ProcessInputInPlace(input, frames, subBlockInputs_.data());
-    if (renderPosition_.valid && renderPosition_.advances)
-        renderPosition_.samplePosition += frames;
-    currentInputs_ = nullptr;
-    currentSideOutputs_ = nullptr;
+    RunPiece(input, frames, sideOutputs, process);
     subBlockFramesDone_ += frames;
     adapter.ClearBlock();
     dry.Fade(frames, combined);
@@ -512,18 +517,11 @@ void ElementImpl::ProcessChunk(unsigned input, unsigned frames, bool separate, b
         for (unsigned done = 0; done < block;) {
             const unsigned rest = block - done;
             const unsigned piece = !fixed && largest > 0 && largest < rest ? largest : rest;
-            currentInputs_ = subBlockInputs_.data();
-            currentSideOutputs_ = sideOutputs;
-            if (process)
-                ProcessInputInPlace(input, piece, subBlockInputs_.data());
-            if (renderPosition_.valid && renderPosition_.advances)
-                renderPosition_.samplePosition += piece;
+            RunPiece(input, piece, sideOutputs, process);
             if (piece != hostFrames) {
                 offset += piece;
                 host_->SetSubBlockOffset(offset);
             }
-            currentInputs_ = nullptr;
-            currentSideOutputs_ = nullptr;
             Advance(subBlockInputs_, piece);
             if (separate)
                 Advance(subBlockSideOutputs_, piece);

@@ -255,6 +255,9 @@ private:
     // `largest`: GetMaxBlockSize, asked once per block by the caller.
     void ProcessChunk(unsigned input, unsigned frames, bool separate, bool process, unsigned hostFrames,
                       unsigned largest, unsigned& offset);
+    // [processing-thread] One piece of the adapter's current block through the element, with its
+    // inputs and side outputs where the element reads them only while it runs.
+    void RunPiece(unsigned input, unsigned frames, float** sideOutputs, bool process);
     void DelayDry(unsigned input, unsigned frames, float* const* channels, float* dry, float** dryPointers);
 
     ElementHost* const host_;

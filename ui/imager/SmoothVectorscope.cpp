@@ -22,8 +22,9 @@ constexpr int kBins = Calculator::kBins;
 // The alpha levels a dot can take, plus the clip markers after them.
 constexpr size_t kClipBucket = 256;
 
-// The calculator clears rows whose cells all fell to its dark level, which must show nothing.
-static_assert(Calculator::kDarkLevel == 1e-4f, "a cell at the calculator's dark level shows no dot");
+// A cell at the calculator's dark level or below shows no dot, so that the rows it clears at that
+// level look as they did.
+constexpr float kDark = Calculator::kDarkLevel;
 
 // DotAlpha: 0 at most 1e-4; else 0.7 v, or 0.29 v + 0.7 above 0.98, or v above 0.99, shown as
 // 255 - round(200 - 200 x shown), rounded half away from zero. Every choice is a select and the
@@ -38,7 +39,7 @@ static_assert(Calculator::kDarkLevel == 1e-4f, "a cell at the calculator's dark 
     fade = fade < 200.0f ? fade : 200.0f;
     const auto whole = static_cast<int32_t>(fade);
     const int32_t faded = whole + (fade - static_cast<float>(whole) >= 0.5f ? 1 : 0);
-    return v > 1e-4f ? static_cast<uint32_t>(255 - faded) : 0u;
+    return v > kDark ? static_cast<uint32_t>(255 - faded) : 0u;
 }
 
 void SetColor(cairo_t* canvas, uint32_t argb, uint32_t alpha)
@@ -264,7 +265,7 @@ uint32_t SmoothVectorscope::GetClipColor() const
 uint8_t SmoothVectorscope::DotAlpha(float v)
 {
     // A single cell: the dark ones, most of a grid, need none of the sums.
-    if (!(v > 1e-4f))
+    if (!(v > kDark))
         return 0;
     return static_cast<uint8_t>(FadedAlpha(v));
 }
@@ -293,7 +294,7 @@ void SmoothVectorscope::DotFills(const float* values, uint16_t* fills, int32_t c
         // The comparison's all-ones is -1: subtracting it rounds up.
         const __m128i faded = _mm_sub_epi32(whole, _mm_castps_si128(_mm_cmpge_ps(fraction, _mm_set1_ps(0.5f))));
         __m128i fill = _mm_sub_epi32(_mm_set1_epi32(255), faded);
-        fill = _mm_and_si128(fill, _mm_castps_si128(_mm_cmpgt_ps(v, _mm_set1_ps(1e-4f))));
+        fill = _mm_and_si128(fill, _mm_castps_si128(_mm_cmpgt_ps(v, _mm_set1_ps(kDark))));
         const __m128i clip = _mm_castps_si128(_mm_cmplt_ps(v, zero));
         fill = _mm_or_si128(_mm_andnot_si128(clip, fill),
                             _mm_and_si128(clip, _mm_set1_epi32(static_cast<int32_t>(kClipBucket))));

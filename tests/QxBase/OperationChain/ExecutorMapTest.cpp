@@ -38,6 +38,16 @@ protected:
     {
         ASSERT_TRUE(map_->GetExecutor(from, to, kind)->Execute(Logging(std::move(text))));
     }
+    // Deferred work on the channel's own executor that logs "first" and, while it runs, posts
+    // work that logs "re-posted".
+    void PostReposting(Channel channel)
+    {
+        auto deferred = map_->GetExecutor(channel, channel, ExecutorKind::DEFERRED);
+        ASSERT_TRUE(deferred->Execute(WorkItem([this, deferred] {
+            log_.push_back("first");
+            EXPECT_TRUE(deferred->Execute(Logging("re-posted")));
+        })));
+    }
     std::vector<std::string> TakeLog() { return std::exchange(log_, {}); }
 };
 
@@ -114,11 +124,7 @@ TEST_F(ExecutorMapTest, DrainsOwnDeferredWorkFirstThenCrossWorkInPostingOrder)
 
 TEST_F(ExecutorMapTest, DeferredWorkPostedDuringADrainWaitsForTheNextOne)
 {
-    auto deferred = map_->GetExecutor(kUi, kUi, ExecutorKind::DEFERRED);
-    ASSERT_TRUE(deferred->Execute(WorkItem([this, deferred] {
-        log_.push_back("first");
-        EXPECT_TRUE(deferred->Execute(Logging("re-posted")));
-    })));
+    PostReposting(kUi);
     map_->ConsumeWork(kUi);
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"first"}));
     map_->ConsumeWork(kUi);
@@ -160,11 +166,7 @@ TEST_F(ExecutorMapTest, TellsWhetherADrainWouldRunAnything)
     }
     // Deferred work posted by a drain waits for the next one, and is counted for it; an empty
     // drain in between (one that HasWork would have spared) changes nothing of that.
-    auto deferred = map_->GetExecutor(kAudio, kAudio, ExecutorKind::DEFERRED);
-    ASSERT_TRUE(deferred->Execute(WorkItem([this, deferred] {
-        log_.push_back("first");
-        EXPECT_TRUE(deferred->Execute(Logging("re-posted")));
-    })));
+    PostReposting(kAudio);
     map_->ConsumeWork(kAudio);
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"first"}));
     EXPECT_TRUE(map_->HasWork(kAudio));
