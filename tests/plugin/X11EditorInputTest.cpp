@@ -624,12 +624,15 @@ TEST_F(X11EditorInput, WindowOpacityDimsTheHostsWindowThroughItsOpacityProperty)
         const auto end = std::chrono::steady_clock::now() + 5s;
         while (WindowOpacity(window_).has_value() == run.opaque && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(20ms);
-        stored = WindowOpacity(window_);
-        EXPECT_EQ(stored.has_value(), !run.opaque) << std::hex << stored.value_or(0);
         EXPECT_TRUE(X11Client::Values(options, "_NET_WM_WINDOW_OPACITY").empty()) << "the options stay opaque";
 
+        // The first change may come from one of the drag's first motions. The editor handles the
+        // key that closes the options after every motion, and sets the property before it hides
+        // the window, so the value read once the window is gone is the drag's last.
         XTestInput::Key(XK_o);
         EXPECT_TRUE(GoneFromTheScreen(options));
+        stored = WindowOpacity(window_);
+        EXPECT_EQ(stored.has_value(), !run.opaque) << std::hex << stored.value_or(0);
         ASSERT_EQ(Close(), std::optional<int>(0));
         const std::string percent = Param("Global Opacity");
         if (run.opaque) {
