@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace Util {
@@ -39,10 +40,56 @@ QxUUID::QxUUID(const uint8_t* bytes, std::size_t count)
     }
 }
 
+namespace {
+
+// The 60-bit time of a time-based identifier in the generator's byte order (time_low, time_mid,
+// then time_hi behind the version nibble, all big-endian), and back.
+uint64_t TimeOf(const uuid_t made)
+{
+    uint64_t low = 0;
+    for (int i = 0; i < 4; ++i)
+        low = low << 8 | made[i];
+    const uint64_t middle = static_cast<uint64_t>(made[4]) << 8 | made[5];
+    const uint64_t high = static_cast<uint64_t>(made[6] & 0x0F) << 8 | made[7];
+    return high << 48 | middle << 32 | low;
+}
+
+void SetTime(uuid_t made, uint64_t time)
+{
+    for (int i = 3; i >= 0; --i, time >>= 8)
+        made[i] = static_cast<uint8_t>(time);
+    made[5] = static_cast<uint8_t>(time);
+    made[4] = static_cast<uint8_t>(time >> 8);
+    made[7] = static_cast<uint8_t>(time >> 16);
+    made[6] = static_cast<uint8_t>((made[6] & 0xF0) | ((time >> 24) & 0x0F));
+}
+
+}  // namespace
+
 QxUUID QxUUID::Create()
 {
     uuid_t made;
-    uuid_generate_time(made);
+    {
+        // Without the system's clock daemon or state file, the generator keeps its clock per
+        // thread, each with a sequence of its own drawn at random: two threads that draw the same
+        // sequence within one tick make the same identifier. The process keeps one clock sequence
+        // and node (the first identifier's) and a time that only ever goes forward instead.
+        static std::mutex lock;
+        static bool started = false;
+        static uint8_t sequenceAndNode[8];
+        static uint64_t last = 0;
+        const std::lock_guard<std::mutex> guard(lock);
+        uuid_generate_time(made);
+        if (!started) {
+            std::memcpy(sequenceAndNode, made + 8, sizeof(sequenceAndNode));
+            started = true;
+        } else {
+            std::memcpy(made + 8, sequenceAndNode, sizeof(sequenceAndNode));
+        }
+        const uint64_t time = std::max(TimeOf(made), last + 1) & ((uint64_t{1} << 60) - 1);
+        SetTime(made, time);
+        last = time;
+    }
     Bytes bytes;
     static_assert(sizeof(made) == sizeof(Bytes));
     std::memcpy(bytes.data(), made, bytes.size());
