@@ -12,8 +12,8 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/EditorTypes.h"
 #include "ui/core/HostWindow.h"
-#include "ui/meters/ThresholdMeter.h"
-#include "ui/shell/DSPFrame.h"
+#include "views/meters/ThresholdMeter.h"
+#include "views/shell/DSPFrame.h"
 
 // Opening the product's editor: the component main window's construction plus BuildUI and the first paint on the
 // product's instance, at the smallest and the largest editor size (the stored size the base

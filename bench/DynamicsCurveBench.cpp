@@ -15,7 +15,7 @@
 #include "dsp/imager/DynamicsTransferCurve.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/MemoryDrawContext.h"
-#include "ui/modules/DynamicsCurve.h"
+#include "views/modules/DynamicsCurve.h"
 
 // The dynamics transfer curve over the 213 inputs of a 209-pixel curve at its widest zoom, beside
 // the reference: a plain scalar loop of the same formulas in double precision. And one 209 x 209

@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
 #include "protocol/HostProtocol.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/shell/MainPluginWindow.h"
+#include "views/shell/MainPluginWindow.h"
 
 // The editor through the host's editor selector on the product's instance: opening it (the main
 // window, BuildUI and the first update) and closing it again, and one whole paint through the

@@ -20,10 +20,10 @@
 #include "ui/core/OverlayWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/MemoryDrawContext.h"
-#include "ui/options/HistoryWindow.h"
-#include "ui/shell/PelluxHistoryWindow.h"
-#include "ui/shell/PelluxModuleView.h"
-#include "ui/shell/ShellControlsShared.h"
+#include "views/options/HistoryWindow.h"
+#include "views/shell/PelluxHistoryWindow.h"
+#include "views/shell/PelluxModuleView.h"
+#include "views/shell/ShellControlsShared.h"
 
 // The history window refilling its two lists and its slot buttons with 50, 100 and 500 entries
 // (the three history depths), and one stored entry at full depth, which drops the oldest and

@@ -10,7 +10,7 @@
 
 #include "QxBase/Util/String.h"
 #include "options/HistoryStateController.h"
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
 #include "protocol/HostProtocol.h"

@@ -13,9 +13,9 @@
 #include "dsp/meter/LevelResults.h"
 #include "ui/core/FontDescription.h"
 #include "ui/graphics/MemoryDrawContext.h"
-#include "ui/meters/GlyphText.h"
-#include "ui/meters/IOLevelMeter.h"
-#include "ui/meters/IOReadoutPanel.h"
+#include "views/meters/GlyphText.h"
+#include "views/meters/IOLevelMeter.h"
+#include "views/meters/IOReadoutPanel.h"
 
 // The I/O level meter per UI tick (a new result, UpdateLevels, Paint) for 2 and 8 channels in the
 // peak and the integrated loudness displays, its strips rendered for a new size, and one glyph

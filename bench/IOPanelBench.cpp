@@ -8,9 +8,9 @@
 #include "controller/KeyValueCoding.h"
 #include "tests/support/IOPanelParams.h"
 #include "ui/core/FontDescription.h"
-#include "ui/meters/IOLevelMeter.h"
-#include "ui/meters/IOPanel.h"
-#include "ui/meters/IOSlider.h"
+#include "views/meters/IOLevelMeter.h"
+#include "views/meters/IOPanel.h"
+#include "views/meters/IOSlider.h"
 
 // The I/O panel against the 16.7 ms of a 60 Hz frame: a resize (the panel's layout with its scale
 // marks rebuilt) and one step of a fader drag (the gain written through the gain parameters, the

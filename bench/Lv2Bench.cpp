@@ -1,5 +1,5 @@
 // The same 10 s of stereo audio in host blocks of 512 frames through the library two ways: a host
-// of ours driving the exported entry (platform/host), and an LV2 host (lilv) running the bundle's
+// of ours driving the exported entry (host), and an LV2 host (lilv) running the bundle's
 // plug-in, which drives the same entry behind LV2's ports. What the adapter adds is the difference,
 // measured best by the pair of them in turn.
 #include <benchmark/benchmark.h>
@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/ArgumentBlock.h"
-#include "platform/host/HostSide.h"
-#include "platform/host/PluginInstance.h"
-#include "platform/host/PluginLibrary.h"
-#include "platform/host/ProcessCall.h"
+#include "host/ArgumentBlock.h"
+#include "host/HostSide.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
+#include "host/ProcessCall.h"
 #include "protocol/HostProtocol.h"
 #include "tests/support/Lv2Host.h"
 

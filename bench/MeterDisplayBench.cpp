@@ -12,8 +12,8 @@
 #include "dsp/spectrum/SpectrumMeterResult.h"
 #include "tests/support/NamedMeterStream.h"
 #include "ui/graphics/MemoryDrawContext.h"
-#include "ui/meters/ThresholdMeter.h"
-#include "ui/spectrum/SpectrumUI.h"
+#include "views/meters/ThresholdMeter.h"
+#include "views/spectrum/SpectrumUI.h"
 
 // One display frame of the layout meters, against the 16.7 ms of a 60 Hz frame: the spectrum
 // display taking a result and painting it, at widths 200, 720 and 1400 and display scales 1 and

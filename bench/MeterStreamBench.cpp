@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "bench/CountedAllocations.h"
-#include "dsp/chain/Layouts/MultichannelBuffer.h"
-#include "dsp/chain/Layouts/MultichannelBufferView.h"
+#include "dsp/layouts/MultichannelBuffer.h"
+#include "dsp/layouts/MultichannelBufferView.h"
 #include "dsp/meter/DataStreamResult.h"
 #include "dsp/meter/DoubleBlockBuffer.h"
 #include "dsp/meter/SmoothVectorscopeCalculator.h"
-#include "ui/meters/SmoothDataStreamMeterUI.h"
+#include "views/meters/SmoothDataStreamMeterUI.h"
 
 // The editor-side signal work behind the vectorscope: the calculator per 256-frame block in each
 // mode and grid width, beside plain loops doing the same dot writes, grid decay and ray

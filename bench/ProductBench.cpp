@@ -26,7 +26,7 @@
 #include "dsp/framework/ElementParamValue.h"
 #include "dsp/meter/MeterResultDelegate.h"
 #include "dsp/meter/MeterSubscriberSentry.h"
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
 #include "protocol/HostProtocol.h"

@@ -10,7 +10,7 @@
 #include "dsp/chain/TransformBase.h"
 #include "dsp/framework/PerformanceMonitor.h"
 #include "dsp/framework/PerformanceProfiler.h"
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
 #include "protocol/HostProtocol.h"

@@ -19,10 +19,10 @@
 #include "ui/controls/ResizeButton.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/Window.h"
-#include "ui/shell/DSPFrame.h"
-#include "ui/shell/EmbeddedView.h"
-#include "ui/shell/FlexMainPluginWindow.h"
-#include "ui/shell/PluginShell.h"
+#include "views/shell/DSPFrame.h"
+#include "views/shell/EmbeddedView.h"
+#include "views/shell/FlexMainPluginWindow.h"
+#include "views/shell/PluginShell.h"
 
 // The editor's main window on the headless window system: its tick hook per canvas tick, with the
 // clock moved by less than the update interval (no Update) and by more (the flex window's Update,

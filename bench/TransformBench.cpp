@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dsp/chain/TransformBase.h"
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "plugin/Plugin.h"
 #include "protocol/HostProtocol.h"
 

@@ -13,8 +13,8 @@
 #include "bench/EditorBenchSupport.h"
 #include "dsp/meter/DataStreamResult.h"
 #include "ui/graphics/MemoryDrawContext.h"
-#include "ui/imager/SmoothVectorscope.h"
-#include "ui/imager/VectorscopeDots.h"
+#include "views/imager/SmoothVectorscope.h"
+#include "views/imager/VectorscopeDots.h"
 #include "ui/platform/DIBSection.h"
 
 // One animation step of the imager's vectorscope: the step's samples through the calculator, then

@@ -15,7 +15,7 @@ qx_layer(platform_rewire platform/rewire)
 # The shared-data library's C interface; the library itself is a shared object in its folder.
 qx_layer(platform_datamux platform/datamux)
 
-# The base library; its folder QxBase/Tasks is a layer of its own further up.
+# The base library; its folder tasks is a layer of its own further up.
 qx_layer(QxBase QxBase USES platform_system platform_registry platform_vmath platform_http)
 
 # The window system with its X11 backend (X11, Xext, Xrandr, FreeType, fontconfig): only the
@@ -34,13 +34,13 @@ qx_layer(controller controller USES QxBase)
 
 # The task system re-emits its notifications through controller's signals: one folder of
 # QxBase's, one layer above controller.
-qx_layer(QxBase_Tasks QxBase/Tasks USES controller)
+qx_layer(tasks tasks USES controller)
 
 # Channel layouts: one folder of dsp/chain's, one layer below the element framework, which sizes
 # its channel arrays from them.
-qx_layer(dsp_layouts dsp/chain/Layouts USES QxBase)
+qx_layer(dsp_layouts dsp/layouts USES QxBase)
 qx_layer(dsp_framework dsp/framework USES controller dsp_layouts)
-qx_layer(dsp_chain dsp/chain USES dsp_framework QxBase_Tasks)
+qx_layer(dsp_chain dsp/chain USES dsp_framework tasks)
 # The filters and the crossover; the meters filter through them too.
 qx_layer(dsp_crossover dsp/crossover USES dsp_framework)
 qx_layer(dsp_meter dsp/meter USES dsp_crossover)
@@ -55,7 +55,7 @@ qx_layer(analytics analytics USES QxBase)
 # types into text labels and every frame owns a design object that reads the frame back. Of the
 # options folder, only what the context and the core include stay here (the history and options
 # controllers, and the file view, which the accessibility servers tell apart by its type); the
-# options views live in ui/options, above the context.
+# options views live in views/options, above the context.
 qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform ui/controls ui/styled ui/proper ui/help design options
          USES controller platform_win)
 # The flex view framework: every view is mirrored by a classic backing window, which the frame
@@ -75,48 +75,48 @@ qx_layer(context_messaging context/messaging USES controller platform_datamux pl
 qx_layer(context context USES controller product platform_datamux ui dsp_imager context_messaging)
 # The options views (the history window and adaptor, the option tabs and their pages) read the
 # global element and the imager's elements of the DSP set and the instance context.
-qx_layer(ui_options ui/options USES context)
+qx_layer(views_options views/options USES context)
 # Meter windows' side of the result streams: binding by key path, and the data-stream FIFO. It
 # sees dsp_meter for the result types and providers only.
-qx_layer(ui_meters ui/meters USES ui dsp_meter)
+qx_layer(views_meters views/meters USES ui dsp_meter)
 # The editor's main window, the shell and the classic windows inside the flex tree; the I/O
-# windows hold the I/O panel of ui/meters.
+# windows hold the I/O panel of views/meters.
 # The headless picture's message is the protocol's.
-qx_layer(ui_shell ui/shell USES flex context console ui_meters ui_options protocol)
+qx_layer(views_shell views/shell USES flex context console views_meters views_options protocol)
 # The imager page, over the module page base of the shell; it finds its elements in the DSP set.
-qx_layer(ui_imager ui/imager USES ui_shell ui_meters dsp_chain)
+qx_layer(views_imager views/imager USES views_shell views_meters dsp_chain)
 # The spectrum display over the spectrum results.
-qx_layer(ui_spectrum ui/spectrum USES ui_meters dsp_spectrum)
+qx_layer(views_spectrum views/spectrum USES views_meters dsp_spectrum)
 # The module controls' layout type names, registered last by the editor's main window over the
 # controls they name.
-qx_layer(ui_modules ui/modules USES ui_imager ui_spectrum)
+qx_layer(views_modules views/modules USES views_imager views_spectrum)
 # The editor's main window over the shell, the module pages and their control types; its start-up
 # report goes to the instance's analytics.
-qx_layer(ui_main ui/main USES ui_modules analytics)
+qx_layer(views_main views/main USES views_modules analytics)
 # The plug-in's idle work runs on the editor core's simple timer, inside the UI guard.
-qx_layer(plugin plugin USES context dsp_imager analytics flex platform_rewire ui ui_main protocol)
+qx_layer(plugin plugin USES context dsp_imager analytics flex platform_rewire ui views_main protocol)
 qx_layer(PelluxImager plugin/library USES plugin)
 
 # Host-side code drives the library from outside, through its exported entry: it may use the
 # base library's headers and the protocol's, never plugin/.
-qx_layer(platform_host platform/host USES QxBase protocol)
+qx_layer(host host USES QxBase protocol)
 # The LV2 plug-in is a host of the library too: it drives the library through its exported entry
 # behind LV2's ports, state and editor, and never sees plugin/.
-qx_layer(pellux_lv2 lv2 USES platform_host platform_win)
+qx_layer(pellux_lv2 lv2 USES host platform_win)
 # The protocol tests drive the shared library through its exported entry, as a host does.
-qx_layer_tests(plugin USES platform_host)
+qx_layer_tests(plugin USES host)
 # The meters' product path: an instance of the product feeding a bound meter window.
-qx_layer_tests(ui_meters USES plugin platform_host)
+qx_layer_tests(views_meters USES plugin host)
 # The imager page over the product's own DSP set.
-qx_layer_tests(ui_imager USES plugin platform_host)
+qx_layer_tests(views_imager USES plugin host)
 # The layout meters' product path: the real phase meter and spectrum behind the layout types.
-qx_layer_tests(ui_modules USES plugin platform_host)
+qx_layer_tests(views_modules USES plugin host)
 # The component main window on the product's instance.
-qx_layer_tests(ui_main USES plugin platform_host)
+qx_layer_tests(views_main USES plugin host)
 # The options views over the product's instance and its DSP set.
-qx_layer_tests(ui_options USES plugin platform_host)
+qx_layer_tests(views_options USES plugin host)
 # The instances of the product meeting each other, through the exported entry and linked in.
-qx_layer_tests(context USES plugin platform_host)
+qx_layer_tests(context USES plugin host)
 
 # Built and run at build time, before any library of ours exists.
 qx_layer(qx_archive_writer tools/archive)
@@ -125,13 +125,13 @@ qx_layer(qx_archive_writer tools/archive)
 qx_layer(qx_image_writer tools/images USES qx_archive_writer)
 # pellux-host drives the library from outside; its window's icon is drawn by the image tool's
 # figures.
-qx_layer(pellux_host tools/host PROGRAMS USES platform_host platform_win qx_image_writer)
+qx_layer(pellux_host tools/host PROGRAMS USES host platform_win qx_image_writer)
 # The FFT planner's answers for the stand-in's real transforms, recorded at build time from its
 # header alone.
 qx_layer(qx_fft_wisdom tools/fftwisdom PROGRAMS USES platform_vmath)
 qx_layer_tests(ui USES qx_image_writer)
 
 # The LV2 test host speaks the LV2 headers, whose include paths ("lv2/...") are the LV2 layer's.
-qx_layer(test_support tests/support PROGRAMS USES plugin platform_host pellux_lv2)
+qx_layer(test_support tests/support PROGRAMS USES plugin host pellux_lv2)
 # The editor benches open the product's editor as the main window's tests do.
-qx_layer(bench bench PROGRAMS USES plugin platform_host ui ui_meters ui_shell ui_modules ui_main test_support)
+qx_layer(bench bench PROGRAMS USES plugin host ui views_meters views_shell views_modules views_main test_support)

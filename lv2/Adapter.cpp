@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "QxBase/Util/ThreadRoles.h"
-#include "platform/host/ParameterAccess.h"
-#include "platform/host/PluginLibrary.h"
-#include "platform/host/ProductDescription.h"
-#include "platform/host/StateChunkAccess.h"
+#include "host/ParameterAccess.h"
+#include "host/PluginLibrary.h"
+#include "host/ProductDescription.h"
+#include "host/StateChunkAccess.h"
 #include "protocol/HostProtocol.h"
 
 namespace Lv2Bridge {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "lv2/PortLayout.h"
-#include "platform/host/ArgumentBlock.h"
-#include "platform/host/HostSide.h"
-#include "platform/host/PluginInstance.h"
-#include "platform/host/ProcessCall.h"
+#include "host/ArgumentBlock.h"
+#include "host/HostSide.h"
+#include "host/PluginInstance.h"
+#include "host/ProcessCall.h"
 
 namespace Host {
 class PluginLibrary;

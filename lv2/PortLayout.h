@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/ParameterAccess.h"
+#include "host/ParameterAccess.h"
 
 // The plug-in's ports as an LV2 host sees them, made from the library's own list of host
 // parameters: the bundle's description and the running adapter read the same layout, so that a

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "lv2/PortLayout.h"
-#include "platform/host/PluginLibrary.h"
+#include "host/PluginLibrary.h"
 #include "platform/win/Window.h"
 
 namespace Lv2Bridge {

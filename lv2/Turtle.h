@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/ParameterAccess.h"
-#include "platform/host/ProductDescription.h"
+#include "host/ParameterAccess.h"
+#include "host/ProductDescription.h"
 
 namespace Lv2Bridge {
 

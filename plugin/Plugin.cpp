@@ -15,7 +15,7 @@
 #include "context/PelluxContextBase.h"
 #include "controller/ParamConfigFileStorage.h"
 #include "dsp/chain/DSPSetBase.h"
-#include "dsp/chain/Layouts/ChannelConfig.h"
+#include "dsp/layouts/ChannelConfig.h"
 #include "dsp/chain/TransformBase.h"
 #include "dsp/crossover/RegionSplitterFilters.h"
 #include "dsp/framework/ElementDispatcher.h"
@@ -36,7 +36,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/core/FileChangeChecker.h"
 #include "ui/core/ModalLoop.h"
-#include "ui/shell/MainPluginWindow.h"
+#include "views/shell/MainPluginWindow.h"
 
 namespace {
 

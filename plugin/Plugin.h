@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "QxBase/Atomic/CriticalSection.h"
-#include "QxBase/Tasks/TaskQueue.h"
+#include "tasks/TaskQueue.h"
 #include "QxBase/Util/FilePath.h"
 #include "QxBase/Util/QxUUID.h"
 #include "controller/ContextBase.h"

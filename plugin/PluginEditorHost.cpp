@@ -17,7 +17,7 @@
 #include "context/messaging/ThreadInbox.h"
 #include "controller/ParamConfigFileStorage.h"
 #include "controller/Trackable.h"
-#include "dsp/chain/Layouts/ChannelConfig.h"
+#include "dsp/layouts/ChannelConfig.h"
 #include "dsp/framework/HostTransport.h"
 #include "flex/FontFace.h"
 #include "flex/Typeface.h"
@@ -34,11 +34,11 @@
 #include "ui/core/HostWindow.h"
 #include "ui/core/SimpleTimer.h"
 #include "ui/core/UIGuard.h"
-#include "ui/main/AnalyticsStartupReport.h"
-#include "ui/options/EnableAnalyticsCommand.h"
+#include "views/main/AnalyticsStartupReport.h"
+#include "views/options/EnableAnalyticsCommand.h"
 #include "ui/platform/HostWindowWindows.h"
-#include "ui/shell/DSPFrame.h"
-#include "ui/shell/MainPluginWindow.h"
+#include "views/shell/DSPFrame.h"
+#include "views/shell/MainPluginWindow.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "platform/win/Window.h"
 #include "plugin/PluginEditorSide.h"
-#include "ui/shell/EditorPlugin.h"
+#include "views/shell/EditorPlugin.h"
 
 class PluginDefinition;
 

@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "QxBase/Util/String.h"
-#include "dsp/chain/Layouts/ChannelConfig.h"
+#include "dsp/layouts/ChannelConfig.h"
 #include "platform/win/Window.h"
 #include "protocol/HostProtocol.h"
-#include "ui/shell/EditorPlugin.h"
+#include "views/shell/EditorPlugin.h"
 
 class HostParameters;
 class InstanceDiagnostics;

@@ -12,9 +12,9 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/EditorTypes.h"
 #include "ui/canvas/ProductControlFactories.h"
-#include "ui/main/ComponentMainWindow.h"
-#include "ui/main/MainWindow.h"
-#include "ui/meters/ThresholdMeter.h"
+#include "views/main/ComponentMainWindow.h"
+#include "views/main/MainWindow.h"
+#include "views/meters/ThresholdMeter.h"
 
 PluginFactoryImpl* PluginFactoryImpl::GetInstance()
 {

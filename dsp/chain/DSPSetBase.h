@@ -6,7 +6,7 @@
 
 #include "QxBase/Util/String.h"
 #include "controller/KeyValueCoding.h"
-#include "dsp/chain/Layouts/ChannelConfig.h"
+#include "dsp/layouts/ChannelConfig.h"
 
 namespace DSP {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "dsp/chain/ElementChain.h"
-#include "dsp/chain/Layouts/ChannelConfig.h"
+#include "dsp/layouts/ChannelConfig.h"
 
 namespace DSP {
 

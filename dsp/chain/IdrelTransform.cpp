@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "QxBase/Tasks/TaskMaster.h"
+#include "tasks/TaskMaster.h"
 #include "dsp/chain/PelluxElementChainManager.h"
 #include "dsp/chain/TransformHost.h"
 #include "dsp/framework/ElementDispatcher.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "dsp/chain/DSPSetBase.h"
-#include "dsp/chain/Layouts/MultichannelBuffer.h"
+#include "dsp/layouts/MultichannelBuffer.h"
 #include "dsp/chain/TransformHost.h"
 #include "dsp/framework/DelayLine.h"
 #include "dsp/framework/ElementHost.h"

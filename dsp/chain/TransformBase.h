@@ -8,7 +8,7 @@
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
 #include "dsp/chain/AutomatableParam.h"
-#include "dsp/chain/Layouts/ChannelConfig.h"
+#include "dsp/layouts/ChannelConfig.h"
 #include "dsp/framework/ElementParam.h"
 #include "dsp/framework/ElementParamValue.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "dsp/chain/Layouts/ChannelConfig.h"
+#include "dsp/layouts/ChannelConfig.h"
 
 namespace DSP {
 

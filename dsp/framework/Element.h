@@ -10,7 +10,7 @@
 #include "QxBase/Util/String.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/Signal.h"
-#include "dsp/chain/Layouts/ChannelConfig.h"
+#include "dsp/layouts/ChannelConfig.h"
 #include "dsp/framework/ElementParam.h"
 #include "dsp/framework/ElementParamValue.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "dsp/chain/Layouts/MultichannelBufferView.h"
+#include "dsp/layouts/MultichannelBufferView.h"
 #include "dsp/framework/CommandMailbox.h"
 #include "dsp/framework/CrossfadeDelayLine.h"
 #include "dsp/framework/CrossfadeRamp.h"

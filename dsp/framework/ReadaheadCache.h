@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "dsp/chain/Layouts/MultichannelBuffer.h"
+#include "dsp/layouts/MultichannelBuffer.h"
 #include "dsp/framework/RegionRenderSource.h"
 
 namespace DSP {

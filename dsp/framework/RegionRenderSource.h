@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "QxBase/Util/String.h"
-#include "dsp/chain/Layouts/MultichannelBuffer.h"
+#include "dsp/layouts/MultichannelBuffer.h"
 #include "dsp/framework/Region.h"
 
 namespace DSP {

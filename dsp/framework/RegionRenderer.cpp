@@ -6,8 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#include "dsp/chain/Layouts/MultichannelBuffer.h"
-#include "dsp/chain/Layouts/MultichannelBufferView.h"
+#include "dsp/layouts/MultichannelBuffer.h"
+#include "dsp/layouts/MultichannelBufferView.h"
 #include "dsp/framework/DataTail.h"
 #include "dsp/framework/ElementImpl.h"
 #include "dsp/framework/ReadaheadCache.h"

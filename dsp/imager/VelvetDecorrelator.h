@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dsp/chain/Layouts/MultichannelBuffer.h"
+#include "dsp/layouts/MultichannelBuffer.h"
 #include "dsp/framework/ProcessingPools.h"
 
 namespace DSP {

@@ -4,9 +4,9 @@
 #include <map>
 
 #include "QxBase/Util/String.h"
-#include "dsp/chain/Layouts/MultichannelBuffer.h"
+#include "dsp/layouts/MultichannelBuffer.h"
 #include "dsp/meter/MeterResult.h"
-#include "dsp/chain/Layouts/MultichannelBufferView.h"
+#include "dsp/layouts/MultichannelBufferView.h"
 
 namespace DSP {
 namespace Meter {

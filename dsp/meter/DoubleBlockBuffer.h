@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "controller/ValueRange.h"
-#include "dsp/chain/Layouts/MultichannelBuffer.h"
-#include "dsp/chain/Layouts/MultichannelBufferView.h"
+#include "dsp/layouts/MultichannelBuffer.h"
+#include "dsp/layouts/MultichannelBufferView.h"
 #include "platform/vmath/VMath.h"
 
 namespace DSP {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "dsp/chain/Layouts/ChannelConfig.h"
+#include "dsp/layouts/ChannelConfig.h"
 
 namespace DSP {
 

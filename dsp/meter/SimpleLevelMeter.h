@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "QxBase/Util/String.h"
-#include "dsp/chain/Layouts/MultichannelBuffer.h"
+#include "dsp/layouts/MultichannelBuffer.h"
 #include "dsp/framework/DelayLine.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/meter/MeterResult.h"

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "dsp/chain/Layouts/MultichannelBuffer.h"
-#include "dsp/chain/Layouts/MultichannelBufferView.h"
+#include "dsp/layouts/MultichannelBuffer.h"
+#include "dsp/layouts/MultichannelBufferView.h"
 #include "dsp/meter/DoubleBlockBuffer.h"
 
 namespace DSP {

@@ -5,11 +5,11 @@
 #include <optional>
 #include <vector>
 
-#include "dsp/chain/Layouts/MultichannelBuffer.h"
+#include "dsp/layouts/MultichannelBuffer.h"
 #include "dsp/meter/DataStreamResult.h"
 #include "dsp/meter/DoubleBlockBuffer.h"
 #include "dsp/meter/MeterResultDelegate.h"
-#include "dsp/chain/Layouts/MultichannelBufferView.h"
+#include "dsp/layouts/MultichannelBufferView.h"
 
 namespace DSP {
 namespace Meter {

@@ -8,7 +8,7 @@
 
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
-#include "dsp/chain/Layouts/MultichannelBuffer.h"
+#include "dsp/layouts/MultichannelBuffer.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/meter/MeterResultDelegate.h"
 #include "dsp/spectrum/SpectrumMeterResult.h"

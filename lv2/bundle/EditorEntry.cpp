@@ -15,8 +15,8 @@
 #include "lv2/FindFeature.h"
 #include "lv2/PluginHandle.h"
 #include "lv2/PortLayout.h"
-#include "platform/host/ArgumentBlock.h"
-#include "platform/host/ParameterAccess.h"
+#include "host/ArgumentBlock.h"
+#include "host/ParameterAccess.h"
 #include "protocol/HostProtocol.h"
 
 namespace {

@@ -8,11 +8,11 @@
 
 #include "lv2/PortLayout.h"
 #include "lv2/Turtle.h"
-#include "platform/host/HostSide.h"
-#include "platform/host/ParameterAccess.h"
-#include "platform/host/PluginInstance.h"
-#include "platform/host/PluginLibrary.h"
-#include "platform/host/ProductDescription.h"
+#include "host/HostSide.h"
+#include "host/ParameterAccess.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
+#include "host/ProductDescription.h"
 
 namespace {
 

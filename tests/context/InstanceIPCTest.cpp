@@ -9,7 +9,7 @@
 #include "QxBase/Util/QxUUID.h"
 #include "QxBase/Util/Value.h"
 #include "context/messaging/RemoteKVCMessages.h"
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "tests/context/InstanceTestSupport.h"
 #include "tests/context/messaging/DataMuxTestSupport.h"
 #include "tests/support/LoadedLibrary.h"

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "lv2/PluginHandle.h"
-#include "platform/host/HostSide.h"
-#include "platform/host/ParameterAccess.h"
-#include "platform/host/PluginInstance.h"
-#include "platform/host/PluginLibrary.h"
+#include "host/HostSide.h"
+#include "host/ParameterAccess.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
 #include "protocol/HostProtocol.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Lv2Host.h"

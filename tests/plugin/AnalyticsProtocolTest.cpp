@@ -19,9 +19,9 @@
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/ThreadRoles.h"
 #include "analytics/AnalyticsManager.h"
-#include "platform/host/ArgumentBlock.h"
-#include "platform/host/HostSide.h"
-#include "platform/host/PluginInstance.h"
+#include "host/ArgumentBlock.h"
+#include "host/HostSide.h"
+#include "host/PluginInstance.h"
 #include "platform/win/DisplayBackend.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginCore.h"
@@ -35,8 +35,8 @@
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/X11Screens.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/main/AnalyticsStartupReport.h"
-#include "ui/options/EnableAnalyticsCommand.h"
+#include "views/main/AnalyticsStartupReport.h"
+#include "views/options/EnableAnalyticsCommand.h"
 
 // An instance reports its usage to the collection service the analytics store names (a loopback
 // server here) only after the user opted in: at creation, when its editor opens and closes.

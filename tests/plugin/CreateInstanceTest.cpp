@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/ArgumentBlock.h"
-#include "platform/host/HostSide.h"
-#include "platform/host/PluginInstance.h"
+#include "host/ArgumentBlock.h"
+#include "host/HostSide.h"
+#include "host/PluginInstance.h"
 #include "protocol/HostProtocol.h"
 #include "tests/support/LoadedLibrary.h"
 

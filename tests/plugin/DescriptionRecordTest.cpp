@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host/ArgumentBlock.h"
-#include "platform/host/ProductDescription.h"
+#include "host/ArgumentBlock.h"
+#include "host/ProductDescription.h"
 #include "protocol/HostProtocol.h"
 #include "tests/support/LoadedLibrary.h"
 

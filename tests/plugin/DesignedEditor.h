@@ -9,8 +9,8 @@
 #include "QxBase/Util/String.h"
 #include "design/Design.h"
 #include "design/DesignAid.h"
-#include "platform/host/ArgumentBlock.h"
-#include "platform/host/HostSide.h"
+#include "host/ArgumentBlock.h"
+#include "host/HostSide.h"
 #include "platform/win/Window.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
@@ -21,8 +21,8 @@
 #include "ui/core/HostWindow.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowDesignInterface.h"
-#include "ui/shell/DSPFrame.h"
-#include "ui/shell/MainPluginWindow.h"
+#include "views/shell/DSPFrame.h"
+#include "views/shell/MainPluginWindow.h"
 
 namespace PluginTest {
 

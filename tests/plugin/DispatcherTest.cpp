@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/ArgumentBlock.h"
-#include "platform/host/HostSide.h"
-#include "platform/host/ParameterAccess.h"
-#include "platform/host/PluginInstance.h"
-#include "platform/host/ProcessCall.h"
+#include "host/ArgumentBlock.h"
+#include "host/HostSide.h"
+#include "host/ParameterAccess.h"
+#include "host/PluginInstance.h"
+#include "host/ProcessCall.h"
 #include "plugin/SelectorTable.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/LoadedLibrary.h"

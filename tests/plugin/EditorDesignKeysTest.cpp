@@ -19,8 +19,8 @@
 #include "ui/controls/Text.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/platform/HostWindowWindows.h"
-#include "ui/shell/DSPFrame.h"
-#include "ui/shell/MainPluginWindow.h"
+#include "views/shell/DSPFrame.h"
+#include "views/shell/MainPluginWindow.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "design/Design.h"
 #include "design/DesignAid.h"
-#include "platform/host/ArgumentBlock.h"
-#include "platform/host/HostSide.h"
+#include "host/ArgumentBlock.h"
+#include "host/HostSide.h"
 #include "platform/win/Bitmap.h"
 #include "platform/win/Window.h"
 #include "plugin/Plugin.h"
@@ -27,8 +27,8 @@
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/platform/DIBSection.h"
 #include "ui/platform/HostWindowWindows.h"
-#include "ui/shell/DSPFrame.h"
-#include "ui/shell/MainPluginWindow.h"
+#include "views/shell/DSPFrame.h"
+#include "views/shell/MainPluginWindow.h"
 
 namespace {
 

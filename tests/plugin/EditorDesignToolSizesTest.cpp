@@ -29,7 +29,7 @@
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/platform/HostWindowWindows.h"
-#include "ui/shell/DSPFrame.h"
+#include "views/shell/DSPFrame.h"
 
 // The design tools over the product's designed editor, each opened as a developer opens it
 // through the exported entry's dispatch: the Design Aid with design mode, the window maker, the

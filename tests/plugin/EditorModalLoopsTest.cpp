@@ -31,8 +31,8 @@
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/platform/InlineEdit.h"
-#include "ui/shell/DSPFrame.h"
-#include "ui/shell/MainPluginWindow.h"
+#include "views/shell/DSPFrame.h"
+#include "views/shell/MainPluginWindow.h"
 
 // The editor's modal loops (its dialogs, boxes, menus and inline fields) inside a host, through
 // the exported entry's dispatch: the host's own window and timer share the editor's thread, and

@@ -11,7 +11,7 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/ResourceArchive.h"
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "platform/win/Window.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"
@@ -24,8 +24,8 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/platform/DIBSection.h"
 #include "ui/platform/HostWindowWindows.h"
-#include "ui/shell/DSPFrame.h"
-#include "ui/shell/MainPluginWindow.h"
+#include "views/shell/DSPFrame.h"
+#include "views/shell/MainPluginWindow.h"
 
 // The resource override folder is a machine-wide setting that every editor of every instance
 // reads: whatever stands in it under a layout's, the style sheet's or an image's name, the

@@ -24,11 +24,11 @@
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/graphics/PngDecoder.h"
-#include "ui/main/ComponentMainWindow.h"
-#include "ui/options/OptionDialog.h"
+#include "views/main/ComponentMainWindow.h"
+#include "views/options/OptionDialog.h"
 #include "ui/platform/HostWindowWindows.h"
-#include "ui/shell/DSPFrame.h"
-#include "ui/shell/MainPluginWindow.h"
+#include "views/shell/DSPFrame.h"
+#include "views/shell/MainPluginWindow.h"
 
 // The loupe of the Design Aid over the product's editor, opened and designed through the exported
 // entry's dispatch as a host does it; its menus scripted as a user plays them.

@@ -30,7 +30,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/platform/HostWindowWindows.h"
-#include "ui/shell/DSPFrame.h"
+#include "views/shell/DSPFrame.h"
 
 // The property editor over the product's designed editor, played through the exported entry's
 // dispatch: opened by E and by the Design Aid's button, a serialized edit reaching the window,

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "platform/registry/FileStore.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/StoreText.h"
@@ -25,7 +25,7 @@
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/core/HostWindow.h"
-#include "ui/shell/MainPluginWindow.h"
+#include "views/shell/MainPluginWindow.h"
 
 // The host's calls on an instance whose editor is open, from the host's threads: what the editor
 // shows from inside a call holds no lock the host's other calls need, and the instance's end

@@ -24,8 +24,8 @@
 #include "ui/core/HostWindow.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/platform/HostWindowWindows.h"
-#include "ui/shell/DSPFrame.h"
-#include "ui/shell/MainPluginWindow.h"
+#include "views/shell/DSPFrame.h"
+#include "views/shell/MainPluginWindow.h"
 
 // The window maker over the product editor's own window types, with design mode opened as a host
 // opens it: every registered type builds its example (or none), and a type chosen, named and

@@ -24,8 +24,8 @@
 #include "ui/controls/TreeList.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/platform/HostWindowWindows.h"
-#include "ui/shell/DSPFrame.h"
-#include "ui/shell/MainPluginWindow.h"
+#include "views/shell/DSPFrame.h"
+#include "views/shell/MainPluginWindow.h"
 
 // The window tree tool over the product's designed editor, played through the exported entry's
 // dispatch: opened by T and by the command menu, its rows and design mode's selection kept equal,

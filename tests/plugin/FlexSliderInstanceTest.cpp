@@ -14,7 +14,7 @@
 #include "flex/FlexEnums.h"
 #include "flex/FlexWindow.h"
 #include "flex/Slider.h"
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/Window.h"
 #include "plugin/Plugin.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "QxBase/Util/ThreadRoles.h"
-#include "platform/host/HostSide.h"
-#include "platform/host/ParameterAccess.h"
-#include "platform/host/PluginInstance.h"
-#include "platform/host/ProcessCall.h"
-#include "platform/host/StateChunkAccess.h"
+#include "host/HostSide.h"
+#include "host/ParameterAccess.h"
+#include "host/PluginInstance.h"
+#include "host/ProcessCall.h"
+#include "host/StateChunkAccess.h"
 #include "plugin/PluginEntry.h"
 #include "protocol/HostProtocol.h"
 #include "tests/support/AllocationCounter.h"

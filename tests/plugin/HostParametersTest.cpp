@@ -11,7 +11,7 @@
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/TransformBase.h"
 #include "dsp/framework/ElementDispatcher.h"
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "plugin/HostParameters.h"
 #include "plugin/Plugin.h"
 #include "protocol/HostProtocol.h"

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/ArgumentBlock.h"
-#include "platform/host/HostSide.h"
-#include "platform/host/PluginInstance.h"
+#include "host/ArgumentBlock.h"
+#include "host/HostSide.h"
+#include "host/PluginInstance.h"
 #include "platform/registry/FileStore.h"
 #include "platform/registry/StoreText.h"
 #include "platform/registry/Tree.h"

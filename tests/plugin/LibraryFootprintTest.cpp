@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/HostSide.h"
-#include "platform/host/ProcessCall.h"
+#include "host/HostSide.h"
+#include "host/ProcessCall.h"
 #include "tests/support/LoadedLibrary.h"
 
 namespace {

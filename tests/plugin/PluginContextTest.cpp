@@ -11,7 +11,7 @@
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/TransformBase.h"
 #include "dsp/imager/BypassAutoGainController.h"
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
 #include "plugin/PluginFactoryImpl.h"

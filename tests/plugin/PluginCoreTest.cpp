@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "plugin/PluginCore.h"
 #include "protocol/HostProtocol.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
 #include "protocol/HostProtocol.h"

@@ -16,7 +16,7 @@
 #include "flex/Button.h"
 #include "flex/Slider.h"
 #include "options/HistoryStateController.h"
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "platform/win/Window.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
@@ -29,11 +29,11 @@
 #include "ui/controls/ListBox.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/core/Frame.h"
-#include "ui/imager/ZyImagerModuleView.h"
-#include "ui/main/ComponentMainWindow.h"
+#include "views/imager/ZyImagerModuleView.h"
+#include "views/main/ComponentMainWindow.h"
 #include "ui/palette/CorvelProperScrollBar.h"
 #include "ui/platform/HostWindowWindows.h"
-#include "ui/shell/PelluxHistoryWindow.h"
+#include "views/shell/PelluxHistoryWindow.h"
 
 // The undo history's snapshots of a started instance are its state chunks: a stored entry brings
 // the parameters back when it is restored, and a damaged one changes nothing.

@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include "QxBase/Tasks/TaskQueue.h"
+#include "tasks/TaskQueue.h"
 #include "QxBase/Util/ConfigFile.h"
 #include "controller/ControllerSet.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/TransformBase.h"
 #include "dsp/framework/ElementDispatcher.h"
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "plugin/Plugin.h"

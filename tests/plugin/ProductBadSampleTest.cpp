@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "QxBase/Util/ThreadRoles.h"
-#include "platform/host/HostSide.h"
-#include "platform/host/ParameterAccess.h"
-#include "platform/host/PluginInstance.h"
-#include "platform/host/ProcessCall.h"
+#include "host/HostSide.h"
+#include "host/ParameterAccess.h"
+#include "host/PluginInstance.h"
+#include "host/ProcessCall.h"
 #include "tests/support/BadSamples.h"
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/TestSignals.h"

@@ -11,7 +11,7 @@
 #include "dsp/chain/TransformBase.h"
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/framework/Region.h"
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "plugin/Plugin.h"
 #include "tests/support/InProcessInstance.h"
 #include "tests/support/MemoryRenderSource.h"

@@ -9,7 +9,7 @@
 #include "dsp/chain/PelluxElementChainManager.h"
 #include "dsp/imager/PelluxDSPSet.h"
 #include "dsp/imager/PelluxImager.h"
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "plugin/Plugin.h"
 #include "plugin/Transform.h"
 #include "protocol/HostProtocol.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/ArgumentBlock.h"
+#include "host/ArgumentBlock.h"
 #include "platform/rewire/ComBus.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/ReWireDevice.h"

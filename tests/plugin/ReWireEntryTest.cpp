@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/ArgumentBlock.h"
+#include "host/ArgumentBlock.h"
 #include "platform/rewire/ComBus.h"
 
 // The device entries driven through the shared library as a ReWire host drives them. This

@@ -12,7 +12,7 @@
 #include "controller/KeyValueCoding.h"
 #include "controller/Object.h"
 #include "controller/ParamTypes.h"
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"
 #include "protocol/HostProtocol.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dsp/chain/Layouts/ChannelConfig.h"
+#include "dsp/layouts/ChannelConfig.h"
 #include "plugin/PluginCore.h"
 #include "plugin/SelectorTable.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "QxBase/Util/ConfigFile.h"
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/PluginFactoryImpl.h"
 #include "tests/support/LoadedLibrary.h"

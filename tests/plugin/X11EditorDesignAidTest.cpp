@@ -8,8 +8,8 @@
 
 #include "design/Design.h"
 #include "design/DesignAid.h"
-#include "platform/host/ArgumentBlock.h"
-#include "platform/host/HostSide.h"
+#include "host/ArgumentBlock.h"
+#include "host/HostSide.h"
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/MenuList.h"
 #include "platform/win/Window.h"
@@ -28,8 +28,8 @@
 #include "ui/controls/Text.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/Window.h"
-#include "ui/shell/DSPFrame.h"
-#include "ui/shell/MainPluginWindow.h"
+#include "views/shell/DSPFrame.h"
+#include "views/shell/MainPluginWindow.h"
 
 // Under an X server (scripts/test runs the X11 tests of this program through xvfb-run, with the
 // OpenGL overlay forced on): the product's editor, linked into the test, inside a host's X11

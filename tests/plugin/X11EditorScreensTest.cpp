@@ -21,7 +21,7 @@
 #include "tests/support/XTestInput.h"
 #include "tests/ui/platform/X11Client.h"
 #include "ui/core/HostWindow.h"
-#include "ui/main/ComponentMainWindow.h"
+#include "views/main/ComponentMainWindow.h"
 
 // pellux-host editor on screens that are not the one a desktop is usually taken for: the server's
 // screen size, monitors and work area are set through RandR and the root window's work area (as

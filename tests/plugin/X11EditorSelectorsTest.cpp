@@ -13,10 +13,10 @@
 
 #include <X11/Xlib.h>
 
-#include "platform/host/ArgumentBlock.h"
-#include "platform/host/HostSide.h"
-#include "platform/host/ParameterAccess.h"
-#include "platform/host/PluginInstance.h"
+#include "host/ArgumentBlock.h"
+#include "host/HostSide.h"
+#include "host/ParameterAccess.h"
+#include "host/PluginInstance.h"
 #include "protocol/HostProtocol.h"
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/OpenCloseCycles.h"

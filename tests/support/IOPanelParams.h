@@ -4,8 +4,8 @@
 
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
-#include "ui/meters/IOLevelMeter.h"
-#include "ui/meters/IOPanel.h"
+#include "views/meters/IOLevelMeter.h"
+#include "views/meters/IOPanel.h"
 
 // The parameters the I/O panel and its level meters read, published under "dsp" as the product's
 // DSP set publishes them, and the key paths the middle I/O window's layout binds to them: for the

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/ArgumentBlock.h"
-#include "platform/host/HostSide.h"
-#include "platform/host/PluginInstance.h"
-#include "platform/host/PluginLibrary.h"
-#include "platform/host/StateChunkAccess.h"
+#include "host/ArgumentBlock.h"
+#include "host/HostSide.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
+#include "host/StateChunkAccess.h"
 #include "protocol/HostProtocol.h"
 
 namespace PluginTest {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dsp/chain/Layouts/MultichannelBuffer.h"
+#include "dsp/layouts/MultichannelBuffer.h"
 #include "dsp/framework/Region.h"
 #include "dsp/framework/RegionRenderSource.h"
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/PluginInstance.h"
-#include "platform/host/ProcessCall.h"
+#include "host/PluginInstance.h"
+#include "host/ProcessCall.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizer runtimes' count of live heap bytes (GCC installs no header that declares it).

@@ -14,7 +14,7 @@
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/StudioTransformBase.h"
 #include "dsp/framework/ElementDispatcher.h"
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "plugin/Plugin.h"
 #include "protocol/HostProtocol.h"
 #include "tests/support/MapDSPSet.h"

@@ -17,7 +17,7 @@
 #include "controller/ParamTypes.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/TransformBase.h"
-#include "platform/host/HostSide.h"
+#include "host/HostSide.h"
 #include "platform/win/Window.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"
@@ -25,9 +25,9 @@
 #include "protocol/HostProtocol.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/HostWindow.h"
-#include "ui/main/ComponentMainWindow.h"
-#include "ui/shell/EditorPlugin.h"
-#include "ui/shell/PelluxModuleView.h"
+#include "views/main/ComponentMainWindow.h"
+#include "views/shell/EditorPlugin.h"
+#include "views/shell/PelluxModuleView.h"
 
 namespace MainTest {
 

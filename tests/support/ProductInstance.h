@@ -13,8 +13,8 @@
 
 #include "QxBase/Util/ThreadRoles.h"
 #include "context/PelluxContextBase.h"
-#include "platform/host/HostSide.h"
-#include "platform/host/ProcessCall.h"
+#include "host/HostSide.h"
+#include "host/ProcessCall.h"
 #include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "plugin/Plugin.h"

@@ -12,7 +12,7 @@
 #include "controller/ParamTypes.h"
 #include "tests/support/ProductContextSettings.h"
 #include "ui/core/HostWindow.h"
-#include "ui/shell/EditorPlugin.h"
+#include "views/shell/EditorPlugin.h"
 
 namespace TestSupport {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <utility>
 
-#include "platform/host/ArgumentBlock.h"
-#include "platform/host/PluginLibrary.h"
-#include "platform/host/ProductDescription.h"
+#include "host/ArgumentBlock.h"
+#include "host/PluginLibrary.h"
+#include "host/ProductDescription.h"
 #include "tools/host/CallFailures.h"
 #include "tools/host/EditorCommand.h"
 #include "tools/host/InstanceOptions.h"

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "QxBase/Util/ThreadRoles.h"
-#include "platform/host/ArgumentBlock.h"
-#include "platform/host/HostSide.h"
-#include "platform/host/ParameterAccess.h"
-#include "platform/host/PluginInstance.h"
-#include "platform/host/PluginLibrary.h"
-#include "platform/host/ProductDescription.h"
-#include "platform/host/StateChunkAccess.h"
+#include "host/ArgumentBlock.h"
+#include "host/HostSide.h"
+#include "host/ParameterAccess.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
+#include "host/ProductDescription.h"
+#include "host/StateChunkAccess.h"
 #include "protocol/HostProtocol.h"
 #include "tools/host/CallFailures.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/ParameterAccess.h"
+#include "host/ParameterAccess.h"
 #include "tools/host/ParameterSettings.h"
 
 namespace Host {

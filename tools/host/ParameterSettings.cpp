@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "QxBase/Util/ThreadRoles.h"
-#include "platform/host/ParameterAccess.h"
-#include "platform/host/PluginInstance.h"
+#include "host/ParameterAccess.h"
+#include "host/PluginInstance.h"
 #include "platform/registry/FileStore.h"
 #include "tools/host/CallFailures.h"
 

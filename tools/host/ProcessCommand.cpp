@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "QxBase/Util/ThreadRoles.h"
-#include "platform/host/ArgumentBlock.h"
-#include "platform/host/HostSide.h"
-#include "platform/host/PluginInstance.h"
-#include "platform/host/PluginLibrary.h"
-#include "platform/host/ProcessCall.h"
+#include "host/ArgumentBlock.h"
+#include "host/HostSide.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
+#include "host/ProcessCall.h"
 #include "platform/win/Window.h"
 #include "protocol/HostProtocol.h"
 #include "tools/host/CallFailures.h"

@@ -9,7 +9,7 @@
 #include "QxBase/Util/LibraryModule.h"
 #include "QxBase/Util/ResourceArchive.h"
 #include "controller/Trackable.h"
-#include "dsp/chain/Layouts/MultichannelBuffer.h"
+#include "dsp/layouts/MultichannelBuffer.h"
 #include "dsp/chain/StudioTransformBase.h"
 #include "dsp/chain/TransformHost.h"
 #include "dsp/framework/DelayLine.h"

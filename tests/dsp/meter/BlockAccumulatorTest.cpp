@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/chain/Layouts/MultichannelBuffer.h"
-#include "dsp/chain/Layouts/MultichannelBufferView.h"
+#include "dsp/layouts/MultichannelBuffer.h"
+#include "dsp/layouts/MultichannelBufferView.h"
 #include "dsp/meter/DoubleBlockBuffer.h"
 #include "tests/support/AllocationCounter.h"
 

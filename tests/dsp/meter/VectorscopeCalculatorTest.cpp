@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/chain/Layouts/MultichannelBuffer.h"
-#include "dsp/chain/Layouts/MultichannelBufferView.h"
+#include "dsp/layouts/MultichannelBuffer.h"
+#include "dsp/layouts/MultichannelBufferView.h"
 #include "dsp/meter/SmoothVectorscopeCalculator.h"
 #include "tests/support/AllocationCounter.h"
 
