@@ -10,17 +10,22 @@
 
 namespace {
 
-// The host calls that the thread is inside, outermost first.
+// The host calls that the thread is inside, outermost first. One thread-local object, so that a
+// call finds both the list and its length through one look-up of the thread's block.
 constexpr size_t kListedCalls = 64;
-thread_local std::array<PluginHostCall*, kListedCalls> callsOfThisThread{};
-thread_local size_t listedCalls = 0;
+struct ThreadCalls {
+    std::array<PluginHostCall*, kListedCalls> calls{};
+    size_t count = 0;
+};
+thread_local ThreadCalls callsOfThisThread;
 
 }  // namespace
 
 PluginHostCall::PluginHostCall(Plugin& plugin) : plugin_(plugin)
 {
-    if (listedCalls < kListedCalls) {
-        callsOfThisThread[listedCalls++] = this;
+    ThreadCalls& thread = callsOfThisThread;
+    if (thread.count < kListedCalls) {
+        thread.calls[thread.count++] = this;
         listed_ = true;
     }
 }
@@ -29,7 +34,8 @@ PluginHostCall::~PluginHostCall()
 {
     if (!listed_)
         return;
-    const bool outermost = OutermostOf(plugin_) == this;
+    // Most calls leave nothing to run: the list of the thread's calls is then not even walked.
+    const bool outermost = !outsideLocks_.empty() && OutermostOf(plugin_) == this;
     // A step may open a loop that runs the host's calls on the instance and hands back more.
     while (outermost && !outsideLocks_.empty() && !destroyAfter_) {
         const std::function<void()> step = std::move(outsideLocks_.front());
@@ -40,7 +46,7 @@ PluginHostCall::~PluginHostCall()
             // Nothing crosses the entry; the call's own answer stands.
         }
     }
-    --listedCalls;
+    --callsOfThisThread.count;
     if (destroyAfter_)
         delete &plugin_;
 }
@@ -55,8 +61,9 @@ std::function<void()> PluginHostCall::LeaveLocksForLoop()
         unsigned levels = 0;
     };
     std::vector<Left> left;
-    for (size_t i = listedCalls; i-- > 0;) {
-        const ThreadController& threads = callsOfThisThread[i]->plugin_.GetThreadController();
+    const ThreadCalls& thread = callsOfThisThread;
+    for (size_t i = thread.count; i-- > 0;) {
+        const ThreadController& threads = thread.calls[i]->plugin_.GetThreadController();
         // An instance with several calls on the stack gives up its levels at its innermost one.
         for (const std::shared_ptr<Atomic::CriticalSection>& lock :
              {threads.GetUILock(), threads.GetProcessingLock()}) {
@@ -74,9 +81,10 @@ std::function<void()> PluginHostCall::LeaveLocksForLoop()
 
 PluginHostCall* PluginHostCall::OutermostOf(const Plugin& plugin)
 {
-    for (size_t i = 0; i < listedCalls; ++i) {
-        if (&callsOfThisThread[i]->plugin_ == &plugin)
-            return callsOfThisThread[i];
+    const ThreadCalls& thread = callsOfThisThread;
+    for (size_t i = 0; i < thread.count; ++i) {
+        if (&thread.calls[i]->plugin_ == &plugin)
+            return thread.calls[i];
     }
     return nullptr;
 }

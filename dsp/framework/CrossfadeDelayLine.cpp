@@ -172,20 +172,6 @@ void CrossfadeDelayLine<T>::ProcessLongBlock(const T* source, T* destination, ui
 }
 
 template <typename T>
-void CrossfadeDelayLine<T>::PassThrough(const T* source, T* destination, uint32_t frames)
-{
-    if (frames == 0)
-        return;
-    CopyRun(destination, source, frames);
-    // What the other forms leave: the last input in the ring, both indices at 0, and the marker
-    // saying that the line has processed a sample.
-    buffer_[0] = source[frames - 1];
-    write_ = 0;
-    read_ = 0;
-    oldRead_ = 0;
-}
-
-template <typename T>
 void CrossfadeDelayLine<T>::Reset()
 {
     const uint32_t delay = pending_ ? pendingDelay_ : GetDelay();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace DSP {
@@ -72,6 +73,21 @@ private:
     uint32_t read_ = 0;
     uint32_t oldRead_;
 };
+
+// Inline: a root element's dry side runs it for every channel of every block.
+template <typename T>
+inline void CrossfadeDelayLine<T>::PassThrough(const T* source, T* destination, uint32_t frames)
+{
+    if (frames == 0)
+        return;
+    std::memcpy(destination, source, frames * sizeof(T));
+    // What the other forms leave: the last input in the ring, both indices at 0, and the marker
+    // saying that the line has processed a sample.
+    buffer_[0] = source[frames - 1];
+    write_ = 0;
+    read_ = 0;
+    oldRead_ = 0;
+}
 
 extern template class CrossfadeDelayLine<float>;
 

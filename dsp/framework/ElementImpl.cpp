@@ -373,17 +373,26 @@ bool ElementImpl::CombineBuses(float* const* channels)
 {
     float* const* extraInputs = extraInputBuses_ > 0 ? GetExtraInputChannels() : nullptr;
     float* const* extraOutputs = extraOutputBuses_ > 0 ? GetExtraOutputChannels() : nullptr;
-    for (size_t c = 0; c < combinedInputs_.size(); ++c) {
-        combinedInputs_[c] = c < channels_            ? channels[c]
-                             : extraInputs != nullptr ? extraInputs[c - channels_]
-                                                      : nullptr;
+    // Both arrays begin with the element's channels (there are at least that many entries): the
+    // side buses follow, or nulls without them; without side outputs the output array is all null.
+    float** inputs = combinedInputs_.data();
+    const size_t inputCount = combinedInputs_.size();
+    for (size_t c = 0; c < channels_; ++c)
+        inputs[c] = channels[c];
+    for (size_t c = channels_; c < inputCount; ++c)
+        inputs[c] = extraInputs != nullptr ? extraInputs[c - channels_] : nullptr;
+    float** outputs = combinedOutputs_.data();
+    const size_t outputCount = combinedOutputs_.size();
+    if (extraOutputs == nullptr) {
+        for (size_t c = 0; c < outputCount; ++c)
+            outputs[c] = nullptr;
+        return false;
     }
-    for (size_t c = 0; c < combinedOutputs_.size(); ++c) {
-        combinedOutputs_[c] = extraOutputs == nullptr ? nullptr
-                              : c < channels_         ? channels[c]
-                                                      : extraOutputs[c - channels_];
-    }
-    return extraOutputs != nullptr;
+    for (size_t c = 0; c < channels_; ++c)
+        outputs[c] = channels[c];
+    for (size_t c = channels_; c < outputCount; ++c)
+        outputs[c] = extraOutputs[c - channels_];
+    return true;
 }
 
 void ElementImpl::ProcessInPieces(unsigned input, unsigned frames, float* const* channels, bool process,
@@ -486,17 +495,23 @@ inline void ElementImpl::RunPiece(unsigned input, unsigned frames, float** sideO
 void ElementImpl::ProcessWholeWithBuses(unsigned input, unsigned frames, float* const* channels, bool process)
 {
     // ProcessChunk's steps for a pass-through adapter handing out the one chunk whole: the piece
-    // is the host block, so the host's sub-block offset stays 0.
+    // is the host block, so the host's sub-block offset stays 0. Such an adapter would only copy
+    // the combined arrays into the sub-block arrays, pointer for pointer (its mono rule drops a
+    // second channel that is null already), so the element is given the combined arrays.
     const bool separate = CombineBuses(channels);
     float* const* combined = combinedInputs_.data();
     DryChunk dry(*this, input, frames, combined);
-    FixedBlockAdapter& adapter = *adapters_[input];
-    float** sideOutputs = separate ? subBlockSideOutputs_.data() : nullptr;
-    adapter.BeginBlock(frames, combined, separate ? combinedOutputs_.data() : nullptr, streamStart_, streamEnd_);
-    adapter.NextBlock(subBlockInputs_.data(), sideOutputs, subBlockTiming_);
-    RunPiece(input, frames, sideOutputs, process);
+    adapters_[input]->PassWhole(streamStart_, streamEnd_);
+    subBlockTiming_ = {streamStart_, streamEnd_};
+    currentInputs_ = combined;
+    currentSideOutputs_ = separate ? combinedOutputs_.data() : nullptr;
+    if (process)
+        ProcessInputInPlace(input, frames, combined);
+    if (renderPosition_.valid && renderPosition_.advances)
+        renderPosition_.samplePosition += frames;
+    currentInputs_ = nullptr;
+    currentSideOutputs_ = nullptr;
     subBlockFramesDone_ += frames;
-    adapter.ClearBlock();
     dry.Fade(frames, combined);
 }
 

@@ -94,6 +94,13 @@ public:
     // late) when `modifies`, keeps the rest for the next block and ends the block. Not needed in
     // pass-through.
     void EndBlock(bool modifies);
+    // [processing-thread] Pass-through only: what BeginBlock, NextBlock and ClearBlock leave
+    // behind for a host block that the element processes whole from the caller's own arrays.
+    void PassWhole(StreamMarker streamStart, StreamMarker streamEnd)
+    {
+        streamStart_ = streamStart;
+        streamEnd_ = streamEnd;
+    }
     // [processing-thread] Forgets the block's pointers; the FIFOs keep their content.
     void ClearBlock()
     {

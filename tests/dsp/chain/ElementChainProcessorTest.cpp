@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -180,6 +183,60 @@ TEST_F(ElementChainProcessorTest, RoutesTheBlockAlongTheGraph)
         }
         for (const auto& [name, element] : elements)
             EXPECT_EQ(element->calls, std::vector<unsigned>{4}) << name;
+        ExpectIdle(chain, processor);
+    }
+}
+
+TEST_F(ElementChainProcessorTest, TheEndsAreSummedOntoSilenceSampleForSample)
+{
+    // Samples whose sum with silence is not the sample itself (a negative zero) or that carry no
+    // number: the output is bit for bit what adding the ends to a silent block gives.
+    const std::vector<float> inputs = {-0.0f,
+                                       0.0f,
+                                       std::numeric_limits<float>::denorm_min(),
+                                       -std::numeric_limits<float>::denorm_min(),
+                                       std::numeric_limits<float>::quiet_NaN(),
+                                       std::numeric_limits<float>::infinity(),
+                                       -std::numeric_limits<float>::infinity(),
+                                       -3.5f};
+    struct Case {
+        const char* what;
+        std::vector<std::tuple<const char*, float, float>> nodes;
+        std::vector<std::pair<const char*, const char*>> edges;
+        int ends;  // identity elements whose outputs are summed
+    };
+    const Case cases[] = {
+        {"one node", {{"A", 1, 0}}, {}, 1},
+        {"a serial chain", {{"A", 1, 0}, {"B", 1, 0}}, {{"A", "B"}}, 1},
+        {"two end nodes", {{"A", 1, 0}, {"B", 1, 0}}, {}, 2},
+    };
+    const auto bits = [](float value) {
+        uint32_t word = 0;
+        std::memcpy(&word, &value, sizeof word);
+        return word;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        elements.clear();
+        ElementChain chain(1);
+        Build(chain, c.nodes, c.edges);
+        ElementChainProcessor processor(64, 1);
+        processor.Prepare(kStereo);
+        std::vector<float> left = inputs;
+        std::vector<float> right(inputs.rbegin(), inputs.rend());
+        float* channels[2] = {left.data(), right.data()};
+        const auto frames = static_cast<unsigned>(inputs.size());
+        processor.RunChain(chain, frames, channels);
+        for (unsigned i = 0; i < frames; ++i) {
+            float expectedLeft = 0.0f;
+            float expectedRight = 0.0f;
+            for (int e = 0; e < c.ends; ++e) {
+                expectedLeft += inputs[i];
+                expectedRight += inputs[frames - 1 - i];
+            }
+            EXPECT_EQ(bits(left[i]), bits(expectedLeft)) << "frame " << i;
+            EXPECT_EQ(bits(right[i]), bits(expectedRight)) << "frame " << i;
+        }
         ExpectIdle(chain, processor);
     }
 }

@@ -477,9 +477,16 @@ TEST(BlockProcessingTest, SideInputsAndSeparateOutputsReachTheElement)
             expectedSide[i] = i >= delay ? -static_cast<float>(i - delay + 1) : 0.0f;
         }
         float* channels[] = {main.data()};
+        // A new stream position: the adapter keeps the block's markers, whichever path it took.
+        host.BeginProcessingCall(std::nullopt, false, true);
         element.Process(16, channels);
+        host.EndProcessingCall();
         EXPECT_EQ(main, expectedMain);
         EXPECT_EQ(element.sideOutput, expectedSide);
+        const DSP::FixedBlockAdapter& adapter = element.GetAdapter(0);
+        EXPECT_FALSE(adapter.IsInBlock());
+        EXPECT_EQ(adapter.GetStreamStart(), (StreamMarker{0, true}));
+        EXPECT_EQ(adapter.GetStreamEnd(), (StreamMarker{0, true}));
     }
 }
 
