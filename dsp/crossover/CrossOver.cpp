@@ -110,8 +110,6 @@ CrossOver::CrossOver(ElementHost* host, float sampleRate, ChannelConfig config, 
             processingFir_ = std::make_shared<Fir>(host, host);
         for (uint32_t n : {1024u, 2048u})
             processingFir_->PrepareRealFFT(n);
-        for (uint32_t n : {1024u, 2048u, 4096u, 8192u})
-            uiFir_->PrepareRealFFT(n);
         convolver_ = std::make_unique<PartConvNoLock>(kDigitalKernelLength, channels_, busCount_, 10, 10, host, true);
         for (std::vector<float>& kernel : kernels_)
             kernel.reserve(kDigitalKernelLength);
@@ -532,12 +530,22 @@ void CrossOver::DrawHybridCurves(const HybridDesign& stages, unsigned effective)
     analogCurvesChanged_.Emit();
 }
 
+Fir& CrossOver::UIFir()
+{
+    if (!uiFirPrepared_) {
+        uiFirPrepared_ = true;
+        for (uint32_t n : {1024u, 2048u, 4096u, 8192u})
+            uiFir_->PrepareRealFFT(n);
+    }
+    return *uiFir_;
+}
+
 void CrossOver::DrawDigitalCurves(const std::array<std::vector<float>, kMaxBands>& kernels)
 {
     if (!uiFir_)
         return;
     for (unsigned b = 0; b < kMaxBands; ++b) {
-        DigitalBandCurve(*uiFir_, kernels[b].data(), frequencies_.data(), kCurvePoints, GetSampleRate(),
+        DigitalBandCurve(UIFir(), kernels[b].data(), frequencies_.data(), kCurvePoints, GetSampleRate(),
                          uiMagnitudes_.data(), curves_[b].data());
         digitalCurvesChanged_.Emit();
     }
@@ -552,7 +560,7 @@ void CrossOver::RefreshDisplayCurves()
         std::array<std::vector<float>, kMaxBands> kernels;
         for (unsigned b = 0; b < kMaxBands; ++b) {
             kernels[b].resize(kDigitalKernelLength);
-            DesignDigitalBand(*uiFir_, values, b, GetSampleRate(), uiMagnitudes_.data(), kernels[b].data());
+            DesignDigitalBand(UIFir(), values, b, GetSampleRate(), uiMagnitudes_.data(), kernels[b].data());
         }
         DrawDigitalCurves(kernels);
         break;
@@ -722,7 +730,7 @@ CrossOverSetParamsCommand::CrossOverSetParamsCommand(CrossOver* element, const C
     case CrossOverType::Digital:
         for (unsigned b = 0; b < kMaxBands; ++b) {
             kernels_[b].resize(kDigitalKernelLength);
-            DesignDigitalBand(*element->uiFir_, values, b, rate, element->uiMagnitudes_.data(), kernels_[b].data());
+            DesignDigitalBand(element->UIFir(), values, b, rate, element->uiMagnitudes_.data(), kernels_[b].data());
         }
         element->DrawDigitalCurves(kernels_);
         break;

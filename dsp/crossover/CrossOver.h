@@ -115,6 +115,9 @@ public:
 
     // [ui-thread] Recomputes the display curves from the UI-side values.
     void RefreshDisplayCurves();
+    // [ui-thread] The UI side's Fir, its FFT sizes prepared at the first call: only a Digital
+    // display design uses them, so an instance that never shows one never plans them.
+    Fir& UIFir();
     // [processing-thread]
     void UpdateLatency();
     void UpdateFixedBlockSize();
@@ -223,6 +226,7 @@ private:
     HybridDesign hybrid_{};
 
     std::shared_ptr<Fir> uiFir_;
+    bool uiFirPrepared_ = false;
     std::shared_ptr<Fir> processingFir_;
     std::unique_ptr<PartConvNoLock> convolver_;
     std::array<std::vector<float>, kMaxBands> kernels_;
