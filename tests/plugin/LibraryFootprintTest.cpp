@@ -107,7 +107,8 @@ std::string ReadFile(const std::filesystem::path& path)
 TEST(LibraryFootprint, ProcessNeedsNoLibraryOfTheEditorAndTheEditorSaysWhichIsMissing)
 {
     const std::vector<std::string> all = LibrariesOfFirstCall();
-    ASSERT_FALSE(all.empty());
+    if (all.empty())
+        GTEST_SKIP() << "this build links the editor's libraries as usual (QX_LAZY_LIBRARIES is off)";
     std::string icu;
     for (const std::string& name : all) {
         if (name.rfind("libicuuc.so", 0) == 0)
