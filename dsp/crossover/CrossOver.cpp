@@ -136,8 +136,8 @@ CrossOver::CrossOver(ElementHost* host, float sampleRate, ChannelConfig config, 
     // block writes and reads every one of them at once: each starts an eighth of a page further.
     const size_t stride = maxBlock_ + kBandBufferSkew;
     const size_t bandFloats = static_cast<size_t>(kMaxBands) * channels_ * stride;
-    bandBuffer_.assign(bandFloats, 0.0f);
-    previousBuffer_.assign(bandFloats, 0.0f);
+    bandBuffer_ = ZeroBuffer(bandFloats);
+    previousBuffer_ = ZeroBuffer(bandFloats);
     busPointers_.resize(static_cast<size_t>(kMaxBands) * channels_);
     previousPointers_.resize(busPointers_.size());
     for (size_t i = 0; i < busPointers_.size(); ++i) {
@@ -146,7 +146,7 @@ CrossOver::CrossOver(ElementHost* host, float sampleRate, ChannelConfig config, 
     }
     if ((settings_.flags & kNoHybrid) == 0) {
         for (unsigned r = 0; r < 2; ++r) {
-            remainderBuffer_[r].assign(static_cast<size_t>(channels_) * maxBlock_, 0.0f);
+            remainderBuffer_[r] = ZeroBuffer(static_cast<size_t>(channels_) * maxBlock_);
             remainderPointers_[r].resize(channels_);
             for (unsigned c = 0; c < channels_; ++c)
                 remainderPointers_[r][c] = remainderBuffer_[r].data() + static_cast<size_t>(c) * maxBlock_;
