@@ -23,7 +23,7 @@ std::shared_ptr<const FontFace> FontFace::FromFile(const std::string& path, int 
     FT_Face face = nullptr;
     {
         UI::FreeTypeLibraryHandle library(UI::FreeTypeLibrary());
-        if (library->library == nullptr || FT_New_Face(library->library, path.c_str(), index, &face) != 0)
+        if (library->Library() == nullptr || FT_New_Face(library->Library(), path.c_str(), index, &face) != 0)
             return nullptr;
     }
     return Adopt(face);
@@ -36,7 +36,7 @@ std::shared_ptr<const FontFace> FontFace::FromMemory(const unsigned char* bytes,
     FT_Face face = nullptr;
     {
         UI::FreeTypeLibraryHandle library(UI::FreeTypeLibrary());
-        if (library->library == nullptr || FT_New_Memory_Face(library->library, bytes, size, 0, &face) != 0)
+        if (library->Library() == nullptr || FT_New_Memory_Face(library->Library(), bytes, size, 0, &face) != 0)
             return nullptr;
     }
     return Adopt(face);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "QxBase/Atomic/CriticalSection.h"
 #include "QxBase/Util/ConfigFile.h"
@@ -22,7 +23,9 @@
 #include "flex/FontFace.h"
 #include "flex/Typeface.h"
 #include "platform/registry/FileStore.h"
+#include "platform/system/LazyLibrary.h"
 #include "platform/win/Coordinates.h"
+#include "platform/win/DebugOutput.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Utf8.h"
 #include "plugin/HostParameters.h"
@@ -110,6 +113,12 @@ int32_t PluginEditorHost::EditorCommand(void* args)
     case HostProtocol::kEditorOpen: {
         if (editor_)
             return HostProtocol::kNoEditor;
+        // The editor's libraries are opened here, before any of them is called: one that cannot
+        // be loaded refuses the editor with the loader's message instead of ending the host.
+        if (std::string missing; !Platform::LazyLibrary::OpenAll(missing)) {
+            Win::OutputDebugStringA(("PelluxImager: the editor cannot open: " + missing).c_str());
+            return HostProtocol::kNoEditor;
+        }
         Win::HWND parent = nullptr;
         Win::HWND adopted = nullptr;
         if (block.parentWindow != 0) {

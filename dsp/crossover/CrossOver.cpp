@@ -110,8 +110,6 @@ CrossOver::CrossOver(ElementHost* host, float sampleRate, ChannelConfig config, 
             processingFir_ = std::make_shared<Fir>(host, host);
         for (uint32_t n : {1024u, 2048u})
             processingFir_->PrepareRealFFT(n);
-        for (uint32_t n : {1024u, 2048u, 4096u, 8192u})
-            uiFir_->PrepareRealFFT(n);
         convolver_ = std::make_unique<PartConvNoLock>(kDigitalKernelLength, channels_, busCount_, 10, 10, host, true);
         for (std::vector<float>& kernel : kernels_)
             kernel.reserve(kDigitalKernelLength);
@@ -138,8 +136,8 @@ CrossOver::CrossOver(ElementHost* host, float sampleRate, ChannelConfig config, 
     // block writes and reads every one of them at once: each starts an eighth of a page further.
     const size_t stride = maxBlock_ + kBandBufferSkew;
     const size_t bandFloats = static_cast<size_t>(kMaxBands) * channels_ * stride;
-    bandBuffer_.assign(bandFloats, 0.0f);
-    previousBuffer_.assign(bandFloats, 0.0f);
+    bandBuffer_ = ZeroBuffer(bandFloats);
+    previousBuffer_ = ZeroBuffer(bandFloats);
     busPointers_.resize(static_cast<size_t>(kMaxBands) * channels_);
     previousPointers_.resize(busPointers_.size());
     for (size_t i = 0; i < busPointers_.size(); ++i) {
@@ -148,7 +146,7 @@ CrossOver::CrossOver(ElementHost* host, float sampleRate, ChannelConfig config, 
     }
     if ((settings_.flags & kNoHybrid) == 0) {
         for (unsigned r = 0; r < 2; ++r) {
-            remainderBuffer_[r].assign(static_cast<size_t>(channels_) * maxBlock_, 0.0f);
+            remainderBuffer_[r] = ZeroBuffer(static_cast<size_t>(channels_) * maxBlock_);
             remainderPointers_[r].resize(channels_);
             for (unsigned c = 0; c < channels_; ++c)
                 remainderPointers_[r][c] = remainderBuffer_[r].data() + static_cast<size_t>(c) * maxBlock_;
@@ -532,12 +530,22 @@ void CrossOver::DrawHybridCurves(const HybridDesign& stages, unsigned effective)
     analogCurvesChanged_.Emit();
 }
 
+Fir& CrossOver::UIFir()
+{
+    if (!uiFirPrepared_) {
+        uiFirPrepared_ = true;
+        for (uint32_t n : {1024u, 2048u, 4096u, 8192u})
+            uiFir_->PrepareRealFFT(n);
+    }
+    return *uiFir_;
+}
+
 void CrossOver::DrawDigitalCurves(const std::array<std::vector<float>, kMaxBands>& kernels)
 {
     if (!uiFir_)
         return;
     for (unsigned b = 0; b < kMaxBands; ++b) {
-        DigitalBandCurve(*uiFir_, kernels[b].data(), frequencies_.data(), kCurvePoints, GetSampleRate(),
+        DigitalBandCurve(UIFir(), kernels[b].data(), frequencies_.data(), kCurvePoints, GetSampleRate(),
                          uiMagnitudes_.data(), curves_[b].data());
         digitalCurvesChanged_.Emit();
     }
@@ -552,7 +560,7 @@ void CrossOver::RefreshDisplayCurves()
         std::array<std::vector<float>, kMaxBands> kernels;
         for (unsigned b = 0; b < kMaxBands; ++b) {
             kernels[b].resize(kDigitalKernelLength);
-            DesignDigitalBand(*uiFir_, values, b, GetSampleRate(), uiMagnitudes_.data(), kernels[b].data());
+            DesignDigitalBand(UIFir(), values, b, GetSampleRate(), uiMagnitudes_.data(), kernels[b].data());
         }
         DrawDigitalCurves(kernels);
         break;
@@ -722,7 +730,7 @@ CrossOverSetParamsCommand::CrossOverSetParamsCommand(CrossOver* element, const C
     case CrossOverType::Digital:
         for (unsigned b = 0; b < kMaxBands; ++b) {
             kernels_[b].resize(kDigitalKernelLength);
-            DesignDigitalBand(*element->uiFir_, values, b, rate, element->uiMagnitudes_.data(), kernels_[b].data());
+            DesignDigitalBand(element->UIFir(), values, b, rate, element->uiMagnitudes_.data(), kernels_[b].data());
         }
         element->DrawDigitalCurves(kernels_);
         break;

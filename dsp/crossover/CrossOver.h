@@ -12,6 +12,7 @@
 #include "dsp/crossover/LinearPhaseDesign.h"
 #include "dsp/framework/DSPCommand.h"
 #include "dsp/framework/ElementDispatcher.h"
+#include "dsp/framework/ZeroPageAllocator.h"
 
 class Fir;
 
@@ -115,6 +116,9 @@ public:
 
     // [ui-thread] Recomputes the display curves from the UI-side values.
     void RefreshDisplayCurves();
+    // [ui-thread] The UI side's Fir, its FFT sizes prepared at the first call: only a Digital
+    // display design uses them, so an instance that never shows one never plans them.
+    Fir& UIFir();
     // [processing-thread]
     void UpdateLatency();
     void UpdateFixedBlockSize();
@@ -210,19 +214,23 @@ private:
     uint8_t inputCounter_ = 0;
     uint8_t outputCounter_ = 0;
 
-    // Band k, channel c at (k * channels + c) * maxBlock.
-    std::vector<float> bandBuffer_;
-    std::vector<float> previousBuffer_;
+    // Band k, channel c at (k * channels + c) * maxBlock. Sized for the Digital type's largest
+    // fixed block whatever the type, so their pages stay unwritten (zero pages, made once, never
+    // grown) until a block reaches them: a block of a few hundred frames touches the first few.
+    using ZeroBuffer = std::vector<float, ZeroPageAllocator<float>>;
+    ZeroBuffer bandBuffer_;
+    ZeroBuffer previousBuffer_;
     std::vector<float*> busPointers_;
     std::vector<float*> previousPointers_;
     // Two remainders of the hybrid cascade, one stage reading one while writing the other.
-    std::array<std::vector<float>, 2> remainderBuffer_;
+    std::array<ZeroBuffer, 2> remainderBuffer_;
     std::array<std::vector<float*>, 2> remainderPointers_;
 
     AnalogDesign analog_;
     HybridDesign hybrid_{};
 
     std::shared_ptr<Fir> uiFir_;
+    bool uiFirPrepared_ = false;
     std::shared_ptr<Fir> processingFir_;
     std::unique_ptr<PartConvNoLock> convolver_;
     std::array<std::vector<float>, kMaxBands> kernels_;

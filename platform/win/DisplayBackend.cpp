@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 
+#include "platform/system/LazyLibrary.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/X11Backend.h"
 
@@ -60,6 +61,11 @@ void ChooseFromEnvironment(BackendSlot& slot)
     const char* headless = std::getenv("QX_HEADLESS");
     if (display == nullptr || *display == '\0' || (headless != nullptr && *headless != '\0' && *headless != '0'))
         return;
+    // Without the X11 client libraries there is no display to open (Usable says why).
+    for (const char* library : {"X11", "Xext", "Xrandr"}) {
+        if (!Platform::LazyLibrary::Usable(library))
+            return;
+    }
     slot.backend = MakeX11Backend(display);
 }
 

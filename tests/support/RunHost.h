@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,21 @@ inline std::string ReadAll(int fd)
     return text;
 }
 
-// Runs `program` with the arguments, in this process's environment and in `folder` when one is
-// given; both streams go to files, so that neither pipe can fill while the other is read.
+// Runs `program` with the arguments, in this process's environment with `environment`'s
+// "NAME=VALUE" entries added, and in `folder` when one is given; both streams go to files, so that
+// neither pipe can fill while the other is read.
 inline Outcome RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::string& folder = "")
+                          const std::string& folder = "", const std::vector<std::string>& environment = {})
 {
+    // The child's environment is made here: after a fork it only calls what cannot allocate. The
+    // added entries come first, so that they win over the same names of this process's.
+    std::vector<std::string> entries = environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        entries.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : entries)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     char outName[] = "/tmp/pellux-host-out-XXXXXX";
     char errName[] = "/tmp/pellux-host-err-XXXXXX";
     const int outFd = mkstemp(outName);
@@ -54,7 +65,7 @@ inline Outcome RunProgram(const std::string& program, const std::vector<std::str
         dup2(errFd, STDERR_FILENO);
         if (!folder.empty() && chdir(folder.c_str()) != 0)
             _exit(126);
-        execv(pointers[0], pointers.data());
+        execve(pointers[0], pointers.data(), envp.data());
         _exit(127);
     }
     int status = 0;

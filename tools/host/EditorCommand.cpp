@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
 #include "host/ProcessCall.h"
+#include "platform/system/LazyLibrary.h"
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/Timer.h"
 #include "platform/win/Window.h"
@@ -499,6 +501,11 @@ int EditorCommand(const Host::PluginLibrary& library, const EditorOptions& optio
                   std::ostream& err)
 {
     const bool headless = !options.png.empty();
+    // The program's X11, cairo and font libraries are opened at their first call: here, before any.
+    if (std::string missing; !Platform::LazyLibrary::OpenAll(missing)) {
+        err << "pellux-host: the editor cannot start: " << missing << "\n";
+        return 2;
+    }
     if (!headless && !Win::IsX11BackendOn()) {
         err << "pellux-host: editor needs an X11 display: DISPLAY is not set or names no display that opens\n";
         return 2;

@@ -46,12 +46,12 @@ std::shared_ptr<FreeTypeFaceInstance> FreeTypeFontFaceCache::GetFace(const FontD
     FT_Face face = nullptr;
     {
         FreeTypeLibraryHandle library(FreeTypeLibrary());
-        if (library->library == nullptr)
+        if (library->Library() == nullptr)
             return nullptr;
         FT_Open_Args arguments{};
         arguments.flags = FT_OPEN_PATHNAME;
         arguments.pathname = const_cast<FT_String*>(path.c_str());
-        if (FT_Open_Face(library->library, &arguments, static_cast<FT_Long>(faceIndex), &face) != 0)
+        if (FT_Open_Face(library->Library(), &arguments, static_cast<FT_Long>(faceIndex), &face) != 0)
             return nullptr;
     }
     std::shared_ptr<FreeTypeFaceInstance> shared(new FreeTypeFaceInstance(&FreeTypeCriticalSection(), face),

@@ -1,5 +1,7 @@
 #include "ui/graphics/FreeTypeLibrary.h"
 
+#include "platform/system/LazyLibrary.h"
+
 namespace UI {
 namespace {
 
@@ -20,10 +22,14 @@ ProcessFreeType& Process()
 
 }  // namespace
 
-FTLibraryWrapper::FTLibraryWrapper()
+FT_Library FTLibraryWrapper::Library()
 {
-    if (FT_Init_FreeType(&library) != 0)
-        library = nullptr;
+    if (!made_) {
+        made_ = true;
+        if (!Platform::LazyLibrary::Usable("freetype") || FT_Init_FreeType(&library) != 0)
+            library = nullptr;
+    }
+    return library;
 }
 
 FTLibraryWrapper::~FTLibraryWrapper()

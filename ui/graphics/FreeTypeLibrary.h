@@ -9,15 +9,24 @@
 namespace UI {
 
 // The process's one FreeType library; made with FT_Init_FreeType (a null library when that
-// fails) and ended with FT_Done_FreeType.
+// fails) and ended with FT_Done_FreeType. The wrapper is made when the module loads, its library
+// at the first Library(): FreeType itself is opened at its first call, and a process that never
+// draws text (a host that only processes audio) never loads it.
 class FTLibraryWrapper {
 public:
-    FTLibraryWrapper();
+    FTLibraryWrapper() = default;
     virtual ~FTLibraryWrapper();
     FTLibraryWrapper(const FTLibraryWrapper&) = delete;
     FTLibraryWrapper& operator=(const FTLibraryWrapper&) = delete;
 
+    // [any-thread, holding the instance's lock] The library, made at the first call; null when
+    // FreeType cannot be loaded or initialised (then every later call is null too).
+    FT_Library Library();
+
     FT_Library library = nullptr;
+
+private:
+    bool made_ = false;
 };
 
 using FreeTypeLibraryInstance = Atomic::LockOnAccessInstance<FTLibraryWrapper>;

@@ -166,7 +166,7 @@ bool GdiplusFont::OpenFace(const std::string& path, long index, int32_t style)
     FT_Face face = nullptr;
     {
         FreeTypeLibraryHandle library(FreeTypeLibrary());
-        if (library->library == nullptr || FT_New_Face(library->library, path.c_str(), index, &face) != 0)
+        if (library->Library() == nullptr || FT_New_Face(library->Library(), path.c_str(), index, &face) != 0)
             return false;
     }
     if (face_ != nullptr) {
@@ -199,7 +199,7 @@ bool GdiplusFont::OpenFromFile(const std::string& path, int32_t style)
     for (FT_Long index = 0; index == 0 || index < count; ++index) {
         FT_Face face = nullptr;
         FreeTypeLibraryHandle library(FreeTypeLibrary());
-        if (library->library == nullptr || FT_New_Face(library->library, path.c_str(), index, &face) != 0)
+        if (library->Library() == nullptr || FT_New_Face(library->Library(), path.c_str(), index, &face) != 0)
             break;
         count = face->num_faces;
         const std::string name = NormalFamilyName(face->family_name);
