@@ -15,7 +15,7 @@ qx_layer(platform_rewire platform/rewire)
 # The shared-data library's C interface; the library itself is a shared object in its folder.
 qx_layer(platform_datamux platform/datamux)
 
-# The base library; its folder tasks is a layer of its own further up.
+# The base library.
 qx_layer(QxBase QxBase USES platform_system platform_registry platform_vmath platform_http)
 
 # The window system with its X11 backend (X11, Xext, Xrandr, FreeType, fontconfig): only the
@@ -32,12 +32,10 @@ qx_layer(product product USES QxBase)
 
 qx_layer(controller controller USES QxBase)
 
-# The task system re-emits its notifications through controller's signals: one folder of
-# QxBase's, one layer above controller.
+# The task system, which re-emits its notifications through controller's signals.
 qx_layer(tasks tasks USES controller)
 
-# Channel layouts: one folder of dsp/chain's, one layer below the element framework, which sizes
-# its channel arrays from them.
+# Channel layouts, below the element framework, which sizes its channel arrays from them.
 qx_layer(dsp_layouts dsp/layouts USES QxBase)
 qx_layer(dsp_framework dsp/framework USES controller dsp_layouts)
 qx_layer(dsp_chain dsp/chain USES dsp_framework tasks)
