@@ -96,11 +96,21 @@ public:
     bool Next(const Host::PluginInstance& instance, bool wrap)
     {
         const size_t length = signal_.left.size();
-        for (uint32_t i = 0; i < kBlockFrames; ++i) {
+        // In runs up to the file's end: wrapping starts it again, else zeros follow.
+        uint32_t filled = 0;
+        while (filled < kBlockFrames) {
+            const size_t from = length > 0 ? next_ % length : 0;
             const bool inside = length > 0 && (wrap || next_ < length);
-            left_[i] = inside ? signal_.left[next_ % length] : 0.0f;
-            right_[i] = inside ? signal_.right[next_ % length] : 0.0f;
-            ++next_;
+            const size_t run = std::min<size_t>(kBlockFrames - filled, inside ? length - from : kBlockFrames - filled);
+            if (inside) {
+                std::copy_n(signal_.left.begin() + static_cast<std::ptrdiff_t>(from), run, left_.begin() + filled);
+                std::copy_n(signal_.right.begin() + static_cast<std::ptrdiff_t>(from), run, right_.begin() + filled);
+            } else {
+                std::fill_n(left_.begin() + filled, run, 0.0f);
+                std::fill_n(right_.begin() + filled, run, 0.0f);
+            }
+            filled += static_cast<uint32_t>(run);
+            next_ += run;
         }
         if (wrap && length > 0)
             next_ %= length;
