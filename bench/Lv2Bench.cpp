@@ -171,9 +171,11 @@ void ThroughLv2Adapter(benchmark::State& state)
 }
 BENCHMARK(ThroughLv2Adapter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The two in turn, a pass of each per iteration, so that both see the same machine: "lv2_ratio"
-// is the median of the pairs' ratios (adapter over our own host), the figure to quote; the time
-// is the adapter's.
+// The two in turn, a pass of each per iteration, so that both see the same machine, the one that
+// goes first changing every iteration (the second finds the caches as the first left them):
+// "lv2_ratio" is the median of the pairs' ratios (adapter over our own host), the figure to quote,
+// with the quartiles and the least and largest; the time is the adapter's. 101 pairs hold the
+// median to about a percent on a loaded machine, where 21 moved it across the goal.
 void AdapterAgainstPlatformHost(benchmark::State& state)
 {
     PlatformHostRun reference;
@@ -185,22 +187,34 @@ void AdapterAgainstPlatformHost(benchmark::State& state)
     reference.Pass();
     adapter.Pass();
     std::vector<double> ratios;
-    for (auto _ : state) {
+    const auto timed = [](auto& run) {
         const auto start = std::chrono::steady_clock::now();
-        reference.Pass();
-        const auto middle = std::chrono::steady_clock::now();
-        adapter.Pass();
-        const auto end = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>(end - middle).count();
-        state.SetIterationTime(seconds);
-        ratios.push_back(seconds / std::chrono::duration<double>(middle - start).count());
+        run.Pass();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    bool referenceFirst = true;
+    for (auto _ : state) {
+        double referenceSeconds = 0.0;
+        double adapterSeconds = 0.0;
+        if (referenceFirst) {
+            referenceSeconds = timed(reference);
+            adapterSeconds = timed(adapter);
+        } else {
+            adapterSeconds = timed(adapter);
+            referenceSeconds = timed(reference);
+        }
+        referenceFirst = !referenceFirst;
+        state.SetIterationTime(adapterSeconds);
+        ratios.push_back(adapterSeconds / referenceSeconds);
     }
     std::sort(ratios.begin(), ratios.end());
     state.counters["lv2_ratio"] = ratios[ratios.size() / 2];
+    state.counters["lv2_ratio_q1"] = ratios[ratios.size() / 4];
+    state.counters["lv2_ratio_q3"] = ratios[ratios.size() * 3 / 4];
     state.counters["lv2_ratio_min"] = ratios.front();
     state.counters["lv2_ratio_max"] = ratios.back();
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kFrames));
 }
-BENCHMARK(AdapterAgainstPlatformHost)->Unit(benchmark::kMillisecond)->Iterations(21)->UseManualTime();
+BENCHMARK(AdapterAgainstPlatformHost)->Unit(benchmark::kMillisecond)->Iterations(101)->UseManualTime();
 
 }  // namespace
