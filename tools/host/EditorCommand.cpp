@@ -149,8 +149,14 @@ std::pair<int32_t, int32_t> ClampedSize(const Host::PluginInstance& instance, in
 
 // ---- the window of `pellux-host editor` ----
 
-// How often the program's display is read while a loop of the library runs.
+// How often the program's display is read, while a loop of the library runs as well as while
+// this program's own loop waits.
 constexpr uint32_t kDisplayPollMs = 10;
+// How late a timer may run so that timers due close together run in one pump: no later than the
+// loop's former 5 ms sleeps let them run.
+constexpr uint32_t kTimerSlackMs = 4;
+// How long the loop waits at the most without a timer or a message.
+constexpr uint32_t kLoopBoundMs = 50;
 
 // What the top-level window's procedure shares with the loop.
 struct WindowState {
@@ -405,7 +411,9 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
             state.resized.reset();
             EditorCall(instance, size, HostProtocol::kEditorResize);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Until the next timer (both displays are read by timers of their own), a message from
+        // another thread, or the loop's own bound for the flags above.
+        Win::WaitMessageOrTimer(kLoopBoundMs, kTimerSlackMs);
     }
     stop.store(true);
     if (processing.joinable())
