@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 
 #include "QxBase/Util/LibraryModule.h"
 #include "QxBase/Util/ResourceArchive.h"
+#include "bench/PairedRatios.h"
 #include "controller/HistoryDelegate.h"
 #include "controller/ParamTypes.h"
 #include "flex/FlexWindow.h"
@@ -195,10 +195,7 @@ void RefillAgainstPlainFill(benchmark::State& state)
         state.SetIterationTime(seconds / kFills);
         ratios.push_back(seconds / std::chrono::duration<double>(middle - start).count());
     }
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["ratio"] = ratios[ratios.size() / 2];
-    state.counters["ratio_min"] = ratios.front();
-    state.counters["ratio_max"] = ratios.back();
+    BenchSupport::ReportPairedRatios(state, ratios, "ratio");
     state.SetItemsProcessed(state.iterations() * 500);
 }
 BENCHMARK(RefillAgainstPlainFill)->Unit(benchmark::kMicrosecond)->Iterations(201)->UseManualTime();

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/PairedRatios.h"
 #include "platform/host/ArgumentBlock.h"
 #include "platform/host/HostSide.h"
 #include "platform/host/PluginInstance.h"
@@ -213,12 +214,7 @@ void AdapterAgainstPlatformHost(benchmark::State& state)
         state.SetIterationTime(adapterSeconds);
         ratios.push_back(adapterSeconds / referenceSeconds);
     }
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["lv2_ratio"] = ratios[ratios.size() / 2];
-    state.counters["lv2_ratio_q1"] = ratios[ratios.size() / 4];
-    state.counters["lv2_ratio_q3"] = ratios[ratios.size() * 3 / 4];
-    state.counters["lv2_ratio_min"] = ratios.front();
-    state.counters["lv2_ratio_max"] = ratios.back();
+    BenchSupport::ReportPairedRatios(state, ratios, "lv2_ratio");
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kFrames));
 }
 BENCHMARK(AdapterAgainstPlatformHost)->Unit(benchmark::kMillisecond)->Iterations(101)->UseManualTime();
@@ -349,10 +345,7 @@ void SixteenInstancesAgainstOne(benchmark::State& state)
         state.SetIterationTime(amongSixteen);
         ratios.push_back(amongSixteen / one);
     }
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["per_run_ratio"] = ratios[ratios.size() / 2];
-    state.counters["per_run_ratio_q1"] = ratios[ratios.size() / 4];
-    state.counters["per_run_ratio_q3"] = ratios[ratios.size() * 3 / 4];
+    BenchSupport::ReportPairedRatios(state, ratios, "per_run_ratio");
 }
 BENCHMARK(SixteenInstancesAgainstOne)->Unit(benchmark::kMillisecond)->Iterations(51)->UseManualTime();
 

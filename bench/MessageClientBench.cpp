@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/DataMuxBenchSupport.h"
+#include "bench/PairedRatios.h"
 #include "context/messaging/MessageClient_Plexhub.h"
 #include "controller/Object.h"
 #include "platform/datamux/DataMux.h"
@@ -313,12 +314,7 @@ void BM_MessagesAgainstPlainSocket(benchmark::State& state)
         state.SetIterationTime(messageSeconds);
         ratios.push_back(messageSeconds / plainSeconds);
     }
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["ratio"] = ratios[ratios.size() / 2];
-    state.counters["ratio_q1"] = ratios[ratios.size() / 4];
-    state.counters["ratio_q3"] = ratios[ratios.size() * 3 / 4];
-    state.counters["ratio_min"] = ratios.front();
-    state.counters["ratio_max"] = ratios.back();
+    BenchSupport::ReportPairedRatios(state, ratios, "ratio");
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_MessagesAgainstPlainSocket)->Iterations(401)->UseManualTime();
