@@ -1,11 +1,15 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "QxBase/Util/LibraryModule.h"
 #include "QxBase/Util/ResourceArchive.h"
+#include "bench/PairedRatios.h"
 #include "controller/HistoryDelegate.h"
 #include "controller/ParamTypes.h"
 #include "flex/FlexWindow.h"
@@ -29,7 +33,7 @@
 // (the three history depths), and one stored entry at full depth, which drops the oldest and
 // refills: it must stay well inside one 16.7 ms frame. The toolbar's layout hook at the
 // component header's width. The family's window's own refill at 500 entries beside a plain fill
-// of the same list box. The bypass overlay's paint over a 720 x 340 page.
+// of the same list box, apart and in turn. The bypass overlay's paint over a 720 x 340 page.
 namespace {
 
 // An instance whose state is one number.
@@ -139,25 +143,62 @@ void BaseFillHistoryList(benchmark::State& state)
 }
 BENCHMARK(BaseFillHistoryList)->Unit(benchmark::kMicrosecond);
 
+void FillPlainly(UI::HistoryWindow& window)
+{
+    UI::ListBox& list = *window.GetHistoryList();
+    const auto& entries = window.GetController().GetEntries();
+    for (uint32_t row = 0; row < entries.size(); ++row) {
+        UI::ListBoxItem* item = list.GetItem(row);
+        if (!(item->GetText() == entries[row].name))
+            item->SetText(entries[row].name);
+        item->SetSelected(false);
+    }
+    list.SelectItem(static_cast<uint32_t>(entries.size() - 1), false);
+    list.InvalidateWhole();
+}
+
 void PlainListFill(benchmark::State& state)
 {
     Editor editor;
     BaseHistory history(editor);
-    UI::ListBox& list = *history.window->GetHistoryList();
-    const auto& entries = history.window->GetController().GetEntries();
-    for (auto _ : state) {
-        for (uint32_t row = 0; row < entries.size(); ++row) {
-            UI::ListBoxItem* item = list.GetItem(row);
-            if (!(item->GetText() == entries[row].name))
-                item->SetText(entries[row].name);
-            item->SetSelected(false);
-        }
-        list.SelectItem(static_cast<uint32_t>(entries.size() - 1), false);
-        list.InvalidateWhole();
-    }
+    for (auto _ : state)
+        FillPlainly(*history.window);
     state.SetItemsProcessed(state.iterations() * 500);
 }
 BENCHMARK(PlainListFill)->Unit(benchmark::kMicrosecond);
+
+// The two above in turn, 40 fills of each per iteration on windows of their own, so that both
+// meet the same machine: apart, each on the machine of its own seconds, their ratio drifts with
+// the load. "ratio" is the median of the pairs' ratios (the refill over the plain fill), the
+// figure to quote, with the least and the largest; the time is the refill's.
+void RefillAgainstPlainFill(benchmark::State& state)
+{
+    constexpr int kFills = 40;
+    Editor editor;
+    BaseHistory refilled(editor);
+    BaseHistory plain(editor);
+    if (refilled.window->GetHistoryList()->GetItemCount() != 500 ||
+        plain.window->GetHistoryList()->GetItemCount() != 500)
+        std::abort();
+    refilled.window->FillHistoryList();
+    FillPlainly(*plain.window);
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFills; ++i)
+            FillPlainly(*plain.window);
+        const auto middle = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFills; ++i)
+            refilled.window->FillHistoryList();
+        const auto end = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(seconds / kFills);
+        ratios.push_back(seconds / std::chrono::duration<double>(middle - start).count());
+    }
+    BenchSupport::ReportPairedRatios(state, ratios, "ratio");
+    state.SetItemsProcessed(state.iterations() * 500);
+}
+BENCHMARK(RefillAgainstPlainFill)->Unit(benchmark::kMicrosecond)->Iterations(201)->UseManualTime();
 
 void PushStateAtFullDepth(benchmark::State& state)
 {

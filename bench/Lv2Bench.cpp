@@ -1,19 +1,25 @@
 // The same 10 s of stereo audio in host blocks of 512 frames through the library two ways: a host
 // of ours driving the exported entry (host), and an LV2 host (lilv) running the bundle's
 // plug-in, which drives the same entry behind LV2's ports. What the adapter adds is the difference,
-// measured best by the pair of them in turn.
+// measured best by the pair of them in turn. Then instances side by side in one LV2 host: a
+// further instance's start, the memory each further instance adds, and one run() among 16
+// instances beside one run() alone.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/PairedRatios.h"
 #include "host/ArgumentBlock.h"
 #include "host/HostSide.h"
 #include "host/PluginInstance.h"
@@ -112,6 +118,12 @@ private:
     int64_t position_ = 0;
 };
 
+Lv2Test::World& World()
+{
+    static Lv2Test::World world;
+    return world;
+}
+
 class Lv2Run {
 public:
     Lv2Run() : features_(kBlock), instance_(World(), features_, kRate, kBlock)
@@ -136,11 +148,6 @@ public:
     }
 
 private:
-    static Lv2Test::World& World()
-    {
-        static Lv2Test::World world;
-        return world;
-    }
     Lv2Test::Features features_;
     Lv2Test::Instance instance_;
     Sound out_;
@@ -171,9 +178,11 @@ void ThroughLv2Adapter(benchmark::State& state)
 }
 BENCHMARK(ThroughLv2Adapter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The two in turn, a pass of each per iteration, so that both see the same machine: "lv2_ratio"
-// is the median of the pairs' ratios (adapter over our own host), the figure to quote; the time
-// is the adapter's.
+// The two in turn, a pass of each per iteration, so that both see the same machine, the one that
+// goes first changing every iteration (the second finds the caches as the first left them):
+// "lv2_ratio" is the median of the pairs' ratios (adapter over our own host), the figure to quote,
+// with the quartiles and the least and largest; the time is the adapter's. 101 pairs hold the
+// median to about a percent on a loaded machine, where 21 moved it across the goal.
 void AdapterAgainstPlatformHost(benchmark::State& state)
 {
     PlatformHostRun reference;
@@ -185,22 +194,159 @@ void AdapterAgainstPlatformHost(benchmark::State& state)
     reference.Pass();
     adapter.Pass();
     std::vector<double> ratios;
-    for (auto _ : state) {
+    const auto timed = [](auto& run) {
         const auto start = std::chrono::steady_clock::now();
-        reference.Pass();
-        const auto middle = std::chrono::steady_clock::now();
-        adapter.Pass();
-        const auto end = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>(end - middle).count();
-        state.SetIterationTime(seconds);
-        ratios.push_back(seconds / std::chrono::duration<double>(middle - start).count());
+        run.Pass();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    bool referenceFirst = true;
+    for (auto _ : state) {
+        double referenceSeconds = 0.0;
+        double adapterSeconds = 0.0;
+        if (referenceFirst) {
+            referenceSeconds = timed(reference);
+            adapterSeconds = timed(adapter);
+        } else {
+            adapterSeconds = timed(adapter);
+            referenceSeconds = timed(reference);
+        }
+        referenceFirst = !referenceFirst;
+        state.SetIterationTime(adapterSeconds);
+        ratios.push_back(adapterSeconds / referenceSeconds);
     }
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["lv2_ratio"] = ratios[ratios.size() / 2];
-    state.counters["lv2_ratio_min"] = ratios.front();
-    state.counters["lv2_ratio_max"] = ratios.back();
+    BenchSupport::ReportPairedRatios(state, ratios, "lv2_ratio");
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kFrames));
 }
-BENCHMARK(AdapterAgainstPlatformHost)->Unit(benchmark::kMillisecond)->Iterations(21)->UseManualTime();
+BENCHMARK(AdapterAgainstPlatformHost)->Unit(benchmark::kMillisecond)->Iterations(101)->UseManualTime();
+
+// ---- instances side by side in one host ----
+
+// The process's resident memory, in MiB (0 when /proc cannot say).
+double ResidentMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    if (!(statm >> pages >> resident))
+        return 0.0;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// An instance as a host starts one: instantiated, its controls set, activated and given its first
+// block.
+std::unique_ptr<Lv2Test::Instance> Started(Lv2Test::Features& features, Sound& out)
+{
+    auto instance = std::make_unique<Lv2Test::Instance>(World(), features, kRate, kBlock);
+    if (!instance->Valid())
+        return nullptr;
+    instance->Control(Lv2Test::kWidth) = 50.0f;
+    instance->Control(Lv2Test::kStereoize) = 1.0f;
+    instance->Activate();
+    const Sound& sound = TenSeconds();
+    instance->Run(sound.left, sound.right, 0, kBlock, out.left, out.right);
+    return instance;
+}
+
+// A further instance started and freed while a first one keeps the bundle's libraries loaded:
+// what a host pays for each instance after the first. (The first one of a process loads the
+// libraries as well: that is the process's start-up, timed as a whole process.)
+void FurtherInstanceStart(benchmark::State& state)
+{
+    Lv2Test::Features features(kBlock);
+    Sound out;
+    out.left.reserve(kBlock);
+    out.right.reserve(kBlock);
+    const std::unique_ptr<Lv2Test::Instance> first = Started(features, out);
+    if (first == nullptr) {
+        state.SkipWithError("the bundle is not on LV2_PATH");
+        return;
+    }
+    for (auto _ : state) {
+        out.left.clear();
+        out.right.clear();
+        benchmark::DoNotOptimize(Started(features, out));
+    }
+}
+BENCHMARK(FurtherInstanceStart)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The resident memory that each of 15 further instances adds to the first, every one started
+// and given a block: "MiB_per_instance".
+void MemoryPerFurtherInstance(benchmark::State& state)
+{
+    constexpr int kFurther = 15;
+    for (auto _ : state) {
+        Lv2Test::Features features(kBlock);
+        Sound out;
+        std::vector<std::unique_ptr<Lv2Test::Instance>> instances;
+        instances.push_back(Started(features, out));
+        if (instances.back() == nullptr) {
+            state.SkipWithError("the bundle is not on LV2_PATH");
+            return;
+        }
+        const double before = ResidentMiB();
+        for (int i = 0; i < kFurther; ++i)
+            instances.push_back(Started(features, out));
+        state.counters["MiB_per_instance"] = (ResidentMiB() - before) / kFurther;
+    }
+}
+BENCHMARK(MemoryPerFurtherInstance)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 64 blocks through one instance beside the same 64 blocks through 16 instances, each block
+// through all 16 in turn as a host runs its tracks, the two in turn with the order swapped every
+// iteration: "per_run_ratio" is the median of the pairs' ratios of one run() among 16 over one
+// run() alone, with the quartiles; 1 is no cost for the company.
+void SixteenInstancesAgainstOne(benchmark::State& state)
+{
+    constexpr int kInstances = 16;
+    constexpr size_t kBlocks = 64;
+    Lv2Test::Features features(kBlock);
+    Sound out;
+    out.left.reserve(kBlocks * kBlock * kInstances);
+    out.right.reserve(kBlocks * kBlock * kInstances);
+    std::vector<std::unique_ptr<Lv2Test::Instance>> crowd;
+    for (int i = 0; i < kInstances; ++i) {
+        crowd.push_back(Started(features, out));
+        if (crowd.back() == nullptr) {
+            state.SkipWithError("the bundle is not on LV2_PATH");
+            return;
+        }
+    }
+    const std::unique_ptr<Lv2Test::Instance> alone = Started(features, out);
+    const Sound& sound = TenSeconds();
+    const auto pass = [&](std::vector<Lv2Test::Instance*> instances) {
+        out.left.clear();
+        out.right.clear();
+        const auto start = std::chrono::steady_clock::now();
+        for (size_t block = 1; block <= kBlocks; ++block) {
+            for (Lv2Test::Instance* instance : instances)
+                instance->Run(sound.left, sound.right, block * kBlock, kBlock, out.left, out.right);
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return seconds / static_cast<double>(instances.size());
+    };
+    std::vector<Lv2Test::Instance*> all;
+    for (const auto& instance : crowd)
+        all.push_back(instance.get());
+    pass(all);
+    pass({alone.get()});
+    std::vector<double> ratios;
+    bool aloneFirst = true;
+    for (auto _ : state) {
+        double one = 0.0;
+        double amongSixteen = 0.0;
+        if (aloneFirst) {
+            one = pass({alone.get()});
+            amongSixteen = pass(all);
+        } else {
+            amongSixteen = pass(all);
+            one = pass({alone.get()});
+        }
+        aloneFirst = !aloneFirst;
+        state.SetIterationTime(amongSixteen);
+        ratios.push_back(amongSixteen / one);
+    }
+    BenchSupport::ReportPairedRatios(state, ratios, "per_run_ratio");
+}
+BENCHMARK(SixteenInstancesAgainstOne)->Unit(benchmark::kMillisecond)->Iterations(51)->UseManualTime();
 
 }  // namespace

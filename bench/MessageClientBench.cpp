@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/DataMuxBenchSupport.h"
+#include "bench/PairedRatios.h"
 #include "context/messaging/MessageClient_Plexhub.h"
 #include "controller/Object.h"
 #include "platform/datamux/DataMux.h"
@@ -268,9 +269,11 @@ void BM_PlainSocketLoop(benchmark::State& state)
 BENCHMARK(BM_PlainSocketLoop)->UseRealTime();
 
 // The two in turn, a batch of each per iteration, so that both meet the same machine: the two
-// runs above, minutes apart on a shared machine, gave ratios from 1.7 to 4. "ratio" is the median
-// of the pairs' ratios (the message client over the plain loop), the figure to quote; the time
-// is the message client's.
+// runs above, minutes apart on a shared machine, gave ratios from 1.7 to 4. The one that goes
+// first changes every iteration (the second meets the processes as the first left them), and 401
+// pairs hold the median where 201 in one order let it move from 1.14 to 1.51 between runs.
+// "ratio" is the median of the pairs' ratios (the message client over the plain loop), the figure
+// to quote, with the quartiles and the least and largest; the time is the message client's.
 void BM_MessagesAgainstPlainSocket(benchmark::State& state)
 {
     PeerRun messages;
@@ -284,28 +287,37 @@ void BM_MessagesAgainstPlainSocket(benchmark::State& state)
         state.SkipWithError("messages were lost");
         return;
     }
-    std::vector<double> ratios;
-    for (auto _ : state) {
+    const auto timed = [](auto& run, bool& ok) {
         const auto start = std::chrono::steady_clock::now();
-        const bool sent = plain.Batch();
-        const auto middle = std::chrono::steady_clock::now();
-        const bool delivered = messages.Batch();
-        const auto end = std::chrono::steady_clock::now();
+        ok = run.Batch();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> ratios;
+    bool plainFirst = true;
+    for (auto _ : state) {
+        bool sent = false;
+        bool delivered = false;
+        double plainSeconds = 0.0;
+        double messageSeconds = 0.0;
+        if (plainFirst) {
+            plainSeconds = timed(plain, sent);
+            messageSeconds = timed(messages, delivered);
+        } else {
+            messageSeconds = timed(messages, delivered);
+            plainSeconds = timed(plain, sent);
+        }
+        plainFirst = !plainFirst;
         if (!sent || !delivered) {
             state.SkipWithError("messages were lost");
             return;
         }
-        const double seconds = std::chrono::duration<double>(end - middle).count();
-        state.SetIterationTime(seconds);
-        ratios.push_back(seconds / std::chrono::duration<double>(middle - start).count());
+        state.SetIterationTime(messageSeconds);
+        ratios.push_back(messageSeconds / plainSeconds);
     }
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["ratio"] = ratios[ratios.size() / 2];
-    state.counters["ratio_min"] = ratios.front();
-    state.counters["ratio_max"] = ratios.back();
+    BenchSupport::ReportPairedRatios(state, ratios, "ratio");
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_MessagesAgainstPlainSocket)->Iterations(201)->UseManualTime();
+BENCHMARK(BM_MessagesAgainstPlainSocket)->Iterations(401)->UseManualTime();
 
 // This process's client with what it heard of the helpers: who said ready, the pongs, the
 // sources that came.

@@ -230,9 +230,10 @@ void SmoothVectorscopeCalculator::ProcessPolarSample(const MultichannelBufferVie
         const float side = frame.right - frame.left;
         const float mid = frame.left + frame.right;
         const float radius = quarter * (std::fabs(mid) + std::fabs(side));
-        if (radius == 0.0f) {
-            // Silence: the centre cell, where any angle puts a zero radius (the rays' offsets
-            // below round to 0), without the angle's trigonometry.
+        if (radius < 0.5f) {
+            // Silence, or nearly (the crossover's anti-denormal offset, normalised): the centre
+            // cell, without the angle's trigonometry. Below half a cell both offsets below round
+            // to 0 whatever the angle: |radius x sin| and |radius x cos| stay under 0.5.
             Mark(std::clamp(width_ - width_ / 2 - 1, 0, height_ - 1), std::clamp(width_ / 2, 0, width_ - 1),
                  frame.clip);
             continue;

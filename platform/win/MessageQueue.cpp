@@ -3,6 +3,7 @@
 
 #include "platform/win/Window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -345,6 +346,21 @@ size_t PumpMessages()
         drain();
     }
     return dispatched;
+}
+
+void WaitMessageOrTimer(uint32_t maxMs, uint32_t slackMs)
+{
+    // Asked before the queue's lock: the registry's lock is never taken under it here.
+    const std::optional<uint32_t> due = ProcessTimers().UntilDue(GetTickCount());
+    const uint32_t wait = due ? std::min(*due + slackMs, maxMs) : maxMs;
+    if (wait == 0)
+        return;
+    WindowSystem& system = ProcessWindows();
+    std::unique_lock<std::mutex> lock(system.mutex);
+    WindowSystem::Queue* queue = system.OwnQueue();
+    queue->wake.wait_for(lock, std::chrono::milliseconds(wait), [queue] {
+        return !queue->posted.empty() || !queue->sent.empty() || !queue->lowPriority.empty();
+    });
 }
 
 size_t CountQueuedMessages(uint32_t threadId)

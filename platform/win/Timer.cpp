@@ -95,6 +95,22 @@ std::vector<TimerRegistry::Due> TimerRegistry::TakeAllDue(uint32_t now)
     return due;
 }
 
+std::optional<uint32_t> TimerRegistry::UntilDue(uint32_t now) const
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::optional<uint32_t> first;
+    const std::lock_guard<std::mutex> guard(mutex_);
+    for (const auto& [id, timer] : timers_) {
+        if (timer->owner != self)
+            continue;
+        const uint32_t elapsed = now - timer->stamp;
+        const uint32_t left = elapsed >= timer->interval ? 0 : timer->interval - elapsed;
+        if (!first || left < *first)
+            first = left;
+    }
+    return first;
+}
+
 bool TimerRegistry::Run(uint32_t id)
 {
     std::shared_ptr<Timer> timer;

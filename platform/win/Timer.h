@@ -64,6 +64,9 @@ public:
     std::optional<Due> TakeDue(uint32_t now);
     // [any-thread, the timers' own] Every due timer of the calling thread, each marked as run.
     std::vector<Due> TakeAllDue(uint32_t now);
+    // [any-thread, the timers' own] How long after `now` the calling thread's first timer of
+    // either kind falls due, in milliseconds (0: one is due); nullopt while the thread has none.
+    std::optional<uint32_t> UntilDue(uint32_t now) const;
     // [any-thread, the timers' own] Runs the callback of a timer of Set that TakeDue handed out;
     // false when it was killed meanwhile.
     bool Run(uint32_t id);

@@ -491,6 +491,13 @@ bool TranslateMessage(const MSG& message);
 // on it uses GetMessageW. The number of messages dispatched.
 size_t PumpMessages();
 
+// [the queue's own] Waits until a message is posted or sent to the calling thread, or until its
+// first timer has been due for `slackMs` (so that timers due close together run in one pump,
+// which also keeps them in step), `maxMs` at the most; returns at once when a message waits
+// already. Events of a display wake nothing: a loop that waits here reads them by a timer or
+// after the wait.
+void WaitMessageOrTimer(uint32_t maxMs, uint32_t slackMs);
+
 // [any-thread] Messages waiting in the thread's queue, posted and sent.
 size_t CountQueuedMessages(uint32_t threadId);
 

@@ -98,11 +98,21 @@ public:
     bool Next(const Host::PluginInstance& instance, bool wrap)
     {
         const size_t length = signal_.left.size();
-        for (uint32_t i = 0; i < kBlockFrames; ++i) {
+        // In runs up to the file's end: wrapping starts it again, else zeros follow.
+        uint32_t filled = 0;
+        while (filled < kBlockFrames) {
+            const size_t from = length > 0 ? next_ % length : 0;
             const bool inside = length > 0 && (wrap || next_ < length);
-            left_[i] = inside ? signal_.left[next_ % length] : 0.0f;
-            right_[i] = inside ? signal_.right[next_ % length] : 0.0f;
-            ++next_;
+            const size_t run = std::min<size_t>(kBlockFrames - filled, inside ? length - from : kBlockFrames - filled);
+            if (inside) {
+                std::copy_n(signal_.left.begin() + static_cast<std::ptrdiff_t>(from), run, left_.begin() + filled);
+                std::copy_n(signal_.right.begin() + static_cast<std::ptrdiff_t>(from), run, right_.begin() + filled);
+            } else {
+                std::fill_n(left_.begin() + filled, run, 0.0f);
+                std::fill_n(right_.begin() + filled, run, 0.0f);
+            }
+            filled += static_cast<uint32_t>(run);
+            next_ += run;
         }
         if (wrap && length > 0)
             next_ %= length;
@@ -141,8 +151,14 @@ std::pair<int32_t, int32_t> ClampedSize(const Host::PluginInstance& instance, in
 
 // ---- the window of `pellux-host editor` ----
 
-// How often the program's display is read while a loop of the library runs.
+// How often the program's display is read, while a loop of the library runs as well as while
+// this program's own loop waits.
 constexpr uint32_t kDisplayPollMs = 10;
+// How late a timer may run so that timers due close together run in one pump: no later than the
+// loop's former 5 ms sleeps let them run.
+constexpr uint32_t kTimerSlackMs = 4;
+// How long the loop waits at the most without a timer or a message.
+constexpr uint32_t kLoopBoundMs = 50;
 
 // What the top-level window's procedure shares with the loop.
 struct WindowState {
@@ -397,7 +413,9 @@ int RunWindow(const Host::PluginInstance& instance, Host::HostSide& host, const 
             state.resized.reset();
             EditorCall(instance, size, HostProtocol::kEditorResize);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Until the next timer (both displays are read by timers of their own), a message from
+        // another thread, or the loop's own bound for the flags above.
+        Win::WaitMessageOrTimer(kLoopBoundMs, kTimerSlackMs);
     }
     stop.store(true);
     if (processing.joinable())

@@ -532,6 +532,43 @@ TEST(VectorscopeCalculator, DotsThatFadePastSightAreClearedAndClipMarkersStay)
     }
 }
 
+// Once the normaliser has fallen silent it scales the smallest samples up by 1e5: the crossover's
+// anti-denormal offset lands within half a cell of the centre and draws the centre dot, while a
+// level that lands three quarters of a cell out draws the neighbouring cell its angle points to.
+TEST(VectorscopeCalculator, PolarSampleDrawsNearSilenceAtTheCentreAndLittleMoreBesideIt)
+{
+    struct Case {
+        float left;
+        float right;
+        int rowOffset;
+        int columnOffset;
+    };
+    const Case cases[] = {
+        {2e-10f, 2e-10f, 0, 0}, {2e-10f, -2e-10f, 0, 0}, {-2e-10f, -2e-10f, 0, 0}, {3e-10f, 0.0f, 0, 0},
+        {0.0f, -3e-10f, 0, 0},  {3e-8f, 0.0f, 0, 0},     {0.0f, -3e-8f, 0, 0},     {5e-8f, 0.0f, -1, -1},
+        {0.0f, 5e-8f, -1, 1},   {-5e-8f, -5e-8f, -1, 0}, {5e-8f, 5e-8f, -1, 0},
+    };
+    const int centreRow = kWidth - kWidth / 2 - 1;
+    const int centreColumn = kWidth / 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.left << " / " << c.right);
+        Calculator calculator = Make(Calculator::kPolarSample, 2, 44100.0f);
+        // Ten seconds take the normaliser from its start-up level down to silence.
+        Signal silence = Silence(2, 256);
+        for (int block = 0; block < 1800; ++block)
+            calculator.Process(silence.View());
+        ASSERT_EQ(calculator.GetNormalizerLevel(), 0.0f);
+        Signal quiet(2, 256, [&c](uint32_t channel, uint32_t) { return channel == 0 ? c.left : c.right; });
+        calculator.Process(quiet.View());
+        std::vector<Cell> marked = LitCells(calculator);
+        marked.erase(std::remove_if(marked.begin(), marked.end(), [](const Cell& cell) { return cell.value != 1.0f; }),
+                     marked.end());
+        ASSERT_EQ(marked.size(), 1u);
+        EXPECT_EQ(marked[0].row, centreRow + c.rowOffset);
+        EXPECT_EQ(marked[0].column, centreColumn + c.columnOffset);
+    }
+}
+
 TEST(VectorscopeCalculator, TheGridFollowsTheWidth)
 {
     struct Case {

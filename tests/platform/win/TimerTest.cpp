@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <future>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -127,6 +128,60 @@ TEST(TimerTest, OnlyTheSettingThreadRunsATimer)
     checked.set_value();
     other.join();
     EXPECT_EQ(runs, 1);
+}
+
+// What a message loop waits for: the calling thread's first timer, of either kind, at the tick it
+// asks at; another thread's timers and killed ones do not count.
+TEST(TimerTest, TheThreadsFirstDueTimerSaysHowLongALoopMayWait)
+{
+    struct Timer {
+        uint32_t interval;
+        uint32_t start;
+        bool window;
+        bool killed;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Timer> timers;
+        uint32_t now;
+        std::optional<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"none", {}, 100, std::nullopt},
+        {"one, not yet due", {{30, 100, false, false}}, 110, 20u},
+        {"one, due to the tick", {{30, 100, false, false}}, 130, 0u},
+        {"one, overdue", {{30, 100, false, false}}, 400, 0u},
+        {"the nearest of two", {{100, 0, false, false}, {30, 10, true, false}}, 20, 20u},
+        {"a window timer alone", {{40, 0, true, false}}, 15, 25u},
+        {"across the wrap of the tick count", {{32, 0xFFFFFFF0u, false, false}}, 0x00000005u, 11u},
+        {"a killed one is left out", {{5, 0, false, true}, {50, 0, false, false}}, 1, 49u},
+        {"only a killed one", {{5, 0, true, true}}, 1, std::nullopt},
+        {"every pump", {{0, 7, false, false}}, 7, 0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimerRegistry timers;
+        int windows[4] = {};
+        for (size_t i = 0; i < c.timers.size(); ++i) {
+            const Timer& timer = c.timers[i];
+            if (timer.window) {
+                timers.SetWindowTimer(&windows[i], 1, timer.interval, std::this_thread::get_id(), timer.start);
+                if (timer.killed)
+                    timers.KillWindowTimer(&windows[i], 1);
+            } else {
+                const uint32_t id = timers.Set(
+                    timer.interval, [] {}, timer.start);
+                if (timer.killed)
+                    timers.Kill(id);
+            }
+        }
+        // A timer of another thread, due at once, changes nothing.
+        std::thread([&timers] {
+            timers.Set(
+                0, [] {}, 0);
+        }).join();
+        EXPECT_EQ(timers.UntilDue(c.now), c.expected);
+    }
 }
 
 TEST(TimerTest, TheProcessTimersFollowTheInstalledClock)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <string>
@@ -240,6 +241,45 @@ TEST_F(WindowTest, TheQueuePumpRunsTheThreadsCallbackTimersToo)
     Win::KillTimer(timer);
 }
 
+// A loop that waits between pumps: a message already waiting or a due timer ends the wait at once,
+// a message from another thread ends it when it comes, a slack lets a due timer wait that long,
+// and with nothing to wait for the wait lasts its bound. (The long bounds only say it did not
+// hang.)
+TEST_F(WindowTest, ALoopsWaitEndsForAMessageOrADueTimer)
+{
+    using Clock = std::chrono::steady_clock;
+    TestSupport::ManualTickCount clock(0);
+    const ScopedTickClock installed(clock);
+    const auto waited = [](uint32_t maxMs, uint32_t slackMs) {
+        const Clock::time_point start = Clock::now();
+        WaitMessageOrTimer(maxMs, slackMs);
+        return Clock::now() - start;
+    };
+    const auto hung = std::chrono::seconds(30);
+
+    EXPECT_GE(waited(20, 0), std::chrono::milliseconds(20)) << "nothing to wait for";
+
+    const uint32_t timer = Win::SetTimer(50, [] {});
+    clock.Advance(30);
+    EXPECT_GE(waited(20, 0), std::chrono::milliseconds(20)) << "the timer is 20 ticks away still";
+    clock.Advance(20);
+    EXPECT_LT(waited(60000, 0), hung) << "the timer is due";
+    EXPECT_GE(waited(60000, 15), std::chrono::milliseconds(15)) << "a due timer waits out the slack";
+    EXPECT_EQ(PumpMessages(), 1u);
+    Win::KillTimer(timer);
+
+    EXPECT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_USER, 0, 0));
+    EXPECT_LT(waited(60000, 0), hung) << "a message waits already";
+    EXPECT_EQ(PumpMessages(), 1u);
+
+    const uint32_t self = GetCurrentThreadId();
+    std::thread poster([self] { EXPECT_TRUE(PostThreadMessageW(self, WM_USER, 0, 0)); });
+    EXPECT_LT(waited(60000, 0), hung) << "a message from another thread";
+    poster.join();
+    EXPECT_EQ(CountQueuedMessages(self), 1u);
+    EXPECT_EQ(PumpMessages(), 1u);
+}
+
 // Background work posted in shares, as an inbox of calls from other threads drains: each share
 // posts the next one while work is left.
 int sharesLeft = 0;
@@ -281,10 +321,9 @@ TEST_F(WindowTest, LowPriorityWorkYieldsToInputPaintsAndTimersAndTakesOneShareAP
             ASSERT_TRUE(PostMessageW(window, WM_USER + 2, 2, 0));
         }
     }
-    const std::vector<std::string> looped = {Id(window) + " " + std::to_string(WM_USER + 1) + " 1",
-                                             Id(window) + " timer 5",
-                                             Id(window) + " " + std::to_string(WM_USER + 2) + " 2",
-                                             Id(window) + " share"};
+    const std::vector<std::string> looped = {
+        Id(window) + " " + std::to_string(WM_USER + 1) + " 1", Id(window) + " timer 5",
+        Id(window) + " " + std::to_string(WM_USER + 2) + " 2", Id(window) + " share"};
     EXPECT_EQ(journal.Take(), looped);
 
     // Work that never runs out costs each pump one share, and the pump returns: the thread's
