@@ -56,7 +56,8 @@ qx_layer(analytics analytics USES QxBase)
 # options folder, only what the context and the core include stay here (the history and options
 # controllers, and the file view, which the accessibility servers tell apart by its type); the
 # options views live in ui/options, above the context.
-qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform ui/controls ui/styled ui/proper ui/help design options
+qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform ui/controls ui/styled ui/proper ui/help design
+         ui/controllers ui/skin ui/fileview
          USES controller platform_win)
 # The flex view framework: every view is mirrored by a classic backing window, which the frame
 # positions, paints and feeds with input, so flex sits on top of the editor's core.

@@ -31,7 +31,7 @@
 #include "ui/graphics/RenderedTextCache.h"
 #include "ui/graphics/StringWidthCache.h"
 #include "ui/palette/Palette.h"
-#include "ui/palette/PaletteEditor.h"
+#include "design/PaletteEditor.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
 
 namespace UI {

@@ -22,7 +22,7 @@
 #include "flex/FlexWindow.h"
 #include "flex/Pane.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/canvas/ProductWindowTypes.h"
+#include "ui/styled/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/ParamView.h"
 #include "ui/core/Frame.h"

@@ -12,7 +12,7 @@
 #include "tests/ui/controls/ImageDrawRecorder.h"
 #include "tests/ui/controls/InlineEntrySupport.h"
 #include "ui/canvas/WindowFactory.h"
-#include "ui/controls/DefaultFont.h"
+#include "ui/canvas/DefaultFont.h"
 #include "ui/controls/ImageSlider.h"
 #include "ui/controls/ImageSliderGroup.h"
 #include "ui/controls/Text.h"

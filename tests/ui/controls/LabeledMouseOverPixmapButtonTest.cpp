@@ -13,7 +13,7 @@
 #include "platform/win/Window.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/WindowFactory.h"
-#include "ui/controls/DefaultFont.h"
+#include "ui/canvas/DefaultFont.h"
 #include "ui/controls/LabeledMouseOverPixmapButton.h"
 #include "ui/controls/MultiText.h"
 #include "ui/core/FontDescription.h"

@@ -15,7 +15,7 @@
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/BasicWindowCreators.h"
 #include "ui/canvas/WindowFactory.h"
-#include "ui/controls/DefaultFont.h"
+#include "ui/canvas/DefaultFont.h"
 #include "ui/controls/DialogBase.h"
 #include "ui/controls/Menu.h"
 #include "ui/controls/SimpleSliderGroup.h"

@@ -10,7 +10,7 @@
 #include "tests/support/ScopedMachineStore.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/canvas/EditorTypes.h"
+#include "ui/styled/EditorTypes.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/FreeTypeFont.h"
 #include "ui/graphics/FreeTypeFontAGG.h"

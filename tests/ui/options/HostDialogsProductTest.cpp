@@ -29,7 +29,7 @@
 #include "ui/options/BufferSizeDialog.h"
 #include "ui/options/DelayCompensationDialog.h"
 #include "ui/options/HostSyncViewer.h"
-#include "ui/palette/CorvelProperScrollBar.h"
+#include "ui/skin/CorvelProperScrollBar.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/shell/DSPFrame.h"
 #include "ui/shell/MainPluginWindow.h"
