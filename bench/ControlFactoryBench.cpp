@@ -10,6 +10,7 @@
 #include "QxBase/Util/ResourceArchive.h"
 #include "bench/EditorBenchSupport.h"
 #include "ui/canvas/CanvasLayout.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/styled/EditorTypes.h"
 #include "ui/styled/ProductControlFactories.h"
 #include "ui/styled/ProductWindowTypes.h"

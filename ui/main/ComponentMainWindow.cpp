@@ -22,6 +22,7 @@
 #include "flex/FlexWindow.h"
 #include "flex/Pane.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/styled/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/ParamView.h"

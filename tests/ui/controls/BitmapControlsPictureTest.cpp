@@ -26,6 +26,7 @@
 #include "ui/controls/ImageSlider.h"
 #include "ui/controls/ImageSliderGroup.h"
 #include "ui/controls/LabeledMouseOverPixmapButton.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/SimpleBannerBG.h"
 #include "ui/controls/SimpleSlider.h"

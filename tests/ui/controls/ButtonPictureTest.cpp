@@ -21,6 +21,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Button.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"

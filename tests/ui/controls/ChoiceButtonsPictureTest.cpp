@@ -22,6 +22,7 @@
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/MouseOverPixmapButton.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/RadioButton.h"

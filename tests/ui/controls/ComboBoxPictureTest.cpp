@@ -21,6 +21,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/ComboBoxPopup.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/SimpleComboBox.h"
 #include "ui/controls/SimpleEdit.h"

@@ -15,6 +15,7 @@
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/ScrubText.h"
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/Text.h"

@@ -15,6 +15,7 @@
 #include "ui/canvas/DefaultFont.h"
 #include "ui/controls/ImageSlider.h"
 #include "ui/controls/ImageSliderGroup.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/Text.h"
 #include "ui/core/FontDescription.h"
 #include "ui/core/Frame.h"

@@ -15,6 +15,7 @@
 #include "ui/canvas/WindowFactory.h"
 #include "ui/canvas/DefaultFont.h"
 #include "ui/controls/LabeledMouseOverPixmapButton.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/MultiText.h"
 #include "ui/core/FontDescription.h"
 #include "ui/core/Frame.h"

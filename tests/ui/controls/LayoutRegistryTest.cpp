@@ -12,6 +12,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/CanvasLayout.h"
 #include "ui/canvas/WindowFactory.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowDesignInterface.h"

@@ -28,6 +28,7 @@
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/FilmStripAnimationLoop.h"
 #include "ui/controls/Hyperlink.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/ResizeButton.h"
 #include "ui/controls/Tab.h"
 #include "ui/core/FontDescription.h"

@@ -23,6 +23,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Box.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"

@@ -21,6 +21,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/CanvasLayout.h"
 #include "ui/canvas/WindowFactory.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/Menu.h"
 #include "ui/controls/ScrubText.h"
 #include "ui/controls/SimpleSliderGroup.h"

@@ -17,6 +17,7 @@
 #include "ui/canvas/WindowFactory.h"
 #include "ui/canvas/DefaultFont.h"
 #include "ui/controls/DialogBase.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/Menu.h"
 #include "ui/controls/SimpleSliderGroup.h"
 #include "ui/controls/SliderGroup.h"

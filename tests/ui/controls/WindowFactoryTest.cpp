@@ -9,6 +9,7 @@
 #include "ui/controls/Box.h"
 #include "ui/controls/FilmStripAnimationLoop.h"
 #include "ui/controls/Hyperlink.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/MouseOverPixmapButton.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"

@@ -10,6 +10,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/modules/ModuleViewsTestSupport.h"
 #include "tests/ui/platform/LayoutPictureSupport.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/styled/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Bitmap.h"

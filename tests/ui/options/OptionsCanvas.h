@@ -13,6 +13,7 @@
 #include "tests/support/PictureFolder.h"
 #include "tests/ui/platform/HostWindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/styled/EditorTypes.h"
 #include "ui/styled/ProductControlFactories.h"
 #include "ui/styled/ProductWindowTypes.h"

@@ -9,6 +9,7 @@
 #include "tests/support/ProductContextSettings.h"
 #include "tests/ui/shell/ShellTestSupport.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/styled/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
 

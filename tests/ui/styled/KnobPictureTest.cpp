@@ -27,6 +27,7 @@
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/CanvasLayout.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/styled/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/PixmapKnob.h"

@@ -20,6 +20,7 @@
 #include "tests/ui/platform/X11Client.h"
 #include "tests/ui/platform/X11Parent.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/styled/EditorTypes.h"
 #include "ui/styled/ProductControlFactories.h"
 #include "ui/styled/ProductWindowTypes.h"
