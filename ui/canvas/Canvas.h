@@ -276,11 +276,11 @@ public:
 
     // [ui-thread] Opens the palette editor (made anew when its native window was closed), owned by
     // the main frame's native window, and shows and activates it; what the host window's show
-    // answers (nothing: true once shown).
+    // answers (nothing: true once shown). False while no palette editor creator is installed.
     bool ShowPaletteEditor(Window* caller);
     Native::HostWindow* GetPaletteEditorHostWindow() const { return paletteEditorHost_.get(); }
-    // [ui-thread] Makes the "Design Aid Host Window" and the Design Aid in its frame once; the
-    // window opens when the panel is first shown.
+    // [ui-thread] Makes the Design Aid's host window and the Design Aid in its frame once, through
+    // the installed creator (nothing without one); the window opens when the panel is first shown.
     void ShowDesignAid();
     const std::shared_ptr<Native::HostWindow>& GetDesignAidHostWindow() const { return designAidHost_; }
 
