@@ -10,7 +10,7 @@
 #include "platform/win/Window.h"
 #include "tests/support/ProductEditor.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/canvas/EditorTypes.h"
+#include "ui/styled/EditorTypes.h"
 #include "ui/core/HostWindow.h"
 #include "views/meters/ThresholdMeter.h"
 #include "views/shell/DSPFrame.h"

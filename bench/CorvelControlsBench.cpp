@@ -7,7 +7,7 @@
 #include "bench/EditorBenchSupport.h"
 #include "ui/core/Geometry.h"
 #include "ui/graphics/MemoryDrawContext.h"
-#include "ui/palette/CorvelProperScrollBar.h"
+#include "ui/skin/CorvelProperScrollBar.h"
 #include "ui/palette/PelluxPalette.h"
 
 // One paint of a Corvel scroll bar in the product palette: both buttons with their image arrows,

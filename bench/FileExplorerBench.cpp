@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bench/EditorBenchSupport.h"
-#include "options/FileExplorerView.h"
+#include "ui/fileview/FileExplorerView.h"
 
 // A preset folder at the scan limit: 100 folders of 98 files each and 99 files beside them, 9999
 // entries in all. The explorer's scan with its row build (the folder rows list their folders

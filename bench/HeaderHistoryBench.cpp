@@ -14,7 +14,7 @@
 #include "controller/ParamTypes.h"
 #include "flex/FlexWindow.h"
 #include "flex/Pane.h"
-#include "options/HistoryStateController.h"
+#include "ui/controllers/HistoryStateController.h"
 #include "platform/win/Window.h"
 #include "tests/support/HistoryDepthElement.h"
 #include "ui/canvas/Canvas.h"

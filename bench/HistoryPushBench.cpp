@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "QxBase/Util/String.h"
-#include "options/HistoryStateController.h"
+#include "ui/controllers/HistoryStateController.h"
 #include "host/HostSide.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginEntry.h"

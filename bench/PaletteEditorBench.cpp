@@ -8,7 +8,7 @@
 #include "ui/controls/SimpleEdit.h"
 #include "ui/core/Frame.h"
 #include "ui/graphics/DrawContext.h"
-#include "ui/palette/PaletteEditor.h"
+#include "design/PaletteEditor.h"
 #include "ui/palette/PelluxPalette.h"
 
 // The palette editor over the product palette: what opening it costs (rows, list, cells, the

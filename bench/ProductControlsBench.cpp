@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "ui/canvas/ProductWindowTypes.h"
+#include "ui/styled/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
 
 // What the product's registry costs each editor: the first run into the canvas's empty factory

@@ -7,7 +7,7 @@
 #include "QxBase/Util/ResourceArchive.h"
 #include "controller/ParamTypes.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/DefaultFont.h"
+#include "ui/canvas/DefaultFont.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/Window.h"

@@ -7,6 +7,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/FreqScale.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/MagScale.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"

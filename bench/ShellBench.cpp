@@ -15,7 +15,7 @@
 #include "platform/win/Window.h"
 #include "tests/support/ScriptedEditorPlugin.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/canvas/EditorTypes.h"
+#include "ui/styled/EditorTypes.h"
 #include "ui/controls/ResizeButton.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/Window.h"

@@ -46,22 +46,26 @@ qx_layer(dsp_spectrum dsp/spectrum USES dsp_meter)
 qx_layer(dsp_imager dsp/imager USES dsp_chain dsp_spectrum dsp_crossover product)
 
 qx_layer(analytics analytics USES QxBase)
-# The editor's core: windows, the canvas, graphics, palettes and the platform layer under them. A
-# window paints through its frame's draw context and reads its canvas's style sheet and palette,
-# while a canvas lists its frames and a host window paints its frame: they call each other, so
-# their folders make one library. The controls and the design tools join it: the window animator
-# types into text labels and every frame owns a design object that reads the frame back. Of the
-# options folder, only what the context and the core include stay here (the history and options
-# controllers, and the file view, which the accessibility servers tell apart by its type); the
-# options views live in views/options, above the context.
-qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform ui/controls ui/styled ui/proper ui/help design options
-         USES controller platform_win)
+# The editor's core: windows, the canvas, graphics, the platform layer under them and the palette
+# tables, with the history and options controllers that the instance context keeps. A window
+# paints through its frame's draw context and reads its canvas's style sheet and palette, while a
+# canvas lists its frames and a host window paints its frame: they call each other, so their
+# folders make one library. It names nothing above it: what the controls and the design tools
+# bring to a canvas (their creators, every frame's design tool) they install from above.
+qx_layer(ui ui/core ui/canvas ui/graphics ui/palette ui/platform ui/controllers USES controller platform_win)
+# The classic controls: the plain ones, the two styled families and the skin controls, the help
+# manager and the file view. They register their window types and creators with the canvas.
+qx_layer(ui_controls ui/controls ui/proper ui/skin ui/styled ui/help ui/fileview USES ui)
+# Design mode and its tools (the Design Aid, the window maker, tree and property editor, the pixel
+# loupe, the colour picker and the palette editor), built from the classic controls; they install
+# every frame's design tool and the canvas's palette editor and Design Aid.
+qx_layer(design design USES ui_controls)
 # The flex view framework: every view is mirrored by a classic backing window, which the frame
 # positions, paints and feeds with input, so flex sits on top of the editor's core.
 qx_layer(flex flex USES ui)
 # The developer console runs its commands on the editor: the window core, the canvas, the message
 # boxes and the design objects, and the DSP set of the instance it serves.
-qx_layer(console console USES ui dsp_chain)
+qx_layer(console console USES design dsp_chain)
 
 # The messaging between instances, one folder of context's below the editor: the remote key-value
 # coding, the message client over the shared-data library, the transport, whose deliveries reach
@@ -69,14 +73,16 @@ qx_layer(console console USES ui dsp_chain)
 qx_layer(context_messaging context/messaging USES controller platform_datamux platform_win dsp_spectrum)
 # The instance context registers its key-value roots with the editor's canvas, makes the
 # instance's bypass and auto-gain controller over the product's DSP set and publishes the
-# spectrum and stream meters' results to siblings through the messaging.
-qx_layer(context context USES controller product platform_datamux ui dsp_imager context_messaging)
+# spectrum and stream meters' results to siblings through the messaging; its help topics are the
+# help manager's.
+qx_layer(context context USES controller product platform_datamux ui_controls dsp_imager context_messaging)
 # The options views (the history window and adaptor, the option tabs and their pages) read the
-# global element and the imager's elements of the DSP set and the instance context.
-qx_layer(views_options views/options USES context)
+# global element and the imager's elements of the DSP set and the instance context; the keyboard
+# handler's keys switch design mode.
+qx_layer(views_options views/options USES context design)
 # Meter windows' side of the result streams: binding by key path, and the data-stream FIFO. It
 # sees dsp_meter for the result types and providers only.
-qx_layer(views_meters views/meters USES ui dsp_meter)
+qx_layer(views_meters views/meters USES ui_controls dsp_meter)
 # The editor's main window, the shell and the classic windows inside the flex tree; the I/O
 # windows hold the I/O panel of views/meters.
 # The headless picture's message is the protocol's.
@@ -128,6 +134,7 @@ qx_layer(pellux_host tools/host PROGRAMS USES host platform_win qx_image_writer)
 # header alone.
 qx_layer(qx_fft_wisdom tools/fftwisdom PROGRAMS USES platform_vmath)
 qx_layer_tests(ui USES qx_image_writer)
+qx_layer_tests(ui_controls USES qx_image_writer)
 
 # The LV2 test host speaks the LV2 headers, whose include paths ("lv2/...") are the LV2 layer's.
 qx_layer(test_support tests/support PROGRAMS USES plugin host pellux_lv2)

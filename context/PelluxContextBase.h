@@ -16,7 +16,7 @@
 #include "controller/Trackable.h"
 
 #include "context/PelluxKVCHolder.h"
-#include "options/CommonOptionsController.h"
+#include "ui/controllers/CommonOptionsController.h"
 
 namespace Controller {
 class BypassAutoGainController;

@@ -428,8 +428,10 @@ private:
     Trackable tracker_;
 };
 
-// [ui-thread] Every frame made from now on holds its own design object as its tool. The canvas
-// installs it as it is made, so every frame of a canvas has one from its start.
+// [ui-thread] The design tools' process-wide part, with the classic controls' under it
+// (InstallClassicControls): every frame made from now on holds its own design object as its tool,
+// and every canvas makes its palette editor and its Design Aid through them. The editor installs
+// it before it makes its canvas, so every frame of the canvas has its tool from its start.
 void InstallDesignTool();
 // [ui-thread] The frame's design object; a frame made before the tool was installed is given
 // one now.

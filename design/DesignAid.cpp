@@ -33,7 +33,7 @@
 #include "ui/graphics/Image.h"
 #include "ui/graphics/LumavaneInterface.h"
 #include "ui/graphics/PngDecoder.h"
-#include "ui/palette/CorvelProperFocusIndicator.h"
+#include "ui/skin/CorvelProperFocusIndicator.h"
 #include "ui/platform/FileDialogs.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
 

@@ -2,8 +2,10 @@
 
 #include "design/Design.h"
 #include "design/DesignAid.h"
+#include "design/PaletteEditor.h"
 #include "design/PixelZoom.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controls/ClassicControls.h"
 #include "ui/core/Frame.h"
 #include "ui/core/FrameTool.h"
 #include "ui/core/HostWindow.h"
@@ -21,6 +23,7 @@ public:
     Design& GetDesign() { return design_; }
 
     bool IsOn() const override { return design_.IsDesignOn(); }
+    void UpdateOnState() override { design_.UpdateDesignModeState(); }
     bool IsExcluded() const override { return design_.IsDesignExcluded(); }
     void SetExcluded(bool excluded) override { design_.SetDesignExcluded(excluded); }
     bool OnMouseEvent(uint32_t kind, const Point& framePoint) override
@@ -104,7 +107,21 @@ std::unique_ptr<FrameTool> MakeDesignTool(Frame& frame)
 
 void InstallDesignTool()
 {
+    InstallClassicControls();
     SetFrameToolCreator(&MakeDesignTool);
+    CanvasToolCreators creators;
+    creators.paletteEditor = [](Frame* frame, const std::shared_ptr<Util::ConfigFile>& settings) -> Window* {
+        return new PaletteEditor(frame, settings, String(PaletteEditor::kDefaultEnableSettingName),
+                                 String(PaletteEditor::kDefaultGroupName));
+    };
+    creators.designAid = [](Frame* frame, Native::HostWindow* host) {
+        auto aid = std::make_shared<DesignAid>(frame);
+        aid->SetHostWindow(host);
+        return aid;
+    };
+    creators.releaseDesignAid = [](DesignAid& aid) { aid.SetHostWindow(nullptr); };
+    creators.designAidHostName = DesignAid::kHostWindowName;
+    Canvas::SetToolCreators(std::move(creators));
 }
 
 Design& GetDesign(Frame& frame)

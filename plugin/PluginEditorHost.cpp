@@ -18,6 +18,7 @@
 #include "context/messaging/ThreadInbox.h"
 #include "controller/ParamConfigFileStorage.h"
 #include "controller/Trackable.h"
+#include "design/Design.h"
 #include "dsp/layouts/ChannelConfig.h"
 #include "dsp/framework/HostTransport.h"
 #include "flex/FontFace.h"
@@ -334,6 +335,10 @@ void PluginEditorHost::MakeCanvas()
     const PluginDefinition& product = instance_.GetProductDefinition();
     UI::LayoutCacheSettings cache;
     cache.enabled = false;
+    // What the canvas makes of the layers above the core (the classic controls' creators, which it
+    // copies as it is made; the design tool of each of its frames; the palette editor and the
+    // Design Aid), before it is made.
+    UI::InstallDesignTool();
     auto canvas = std::make_shared<UI::Canvas>(product.GetProductCode(), product.GetVersionNumber(),
                                                String(kLayoutFolder), cache);
     canvas->SetUIGuard(instance_.GetUIGuard());

@@ -16,7 +16,7 @@
 #include "controller/KeyValueCoding.h"
 #include "controller/MeterKeyValueSource.h"
 #include "controller/ParamTypes.h"
-#include "options/HistoryStateController.h"
+#include "ui/controllers/HistoryStateController.h"
 #include "tests/support/NumberHistoryInstance.h"
 #include "tests/support/ProductContextSettings.h"
 #include "ui/canvas/Canvas.h"

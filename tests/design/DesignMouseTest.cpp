@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "options/FileExplorerView.h"
+#include "ui/fileview/FileExplorerView.h"
 #include "platform/win/Cursor.h"
 #include "tests/design/DesignScene.h"
 #include "ui/canvas/WindowFactory.h"

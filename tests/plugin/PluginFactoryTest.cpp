@@ -18,7 +18,7 @@
 #include "protocol/HostProtocol.h"
 #include "tests/support/InProcessInstance.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/canvas/ProductControlFactories.h"
+#include "ui/styled/ProductControlFactories.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/ThresholdGroup.h"
@@ -26,7 +26,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "views/meters/ThresholdMeter.h"
-#include "ui/palette/CorvelProperFocusIndicator.h"
+#include "ui/skin/CorvelProperFocusIndicator.h"
 #include "ui/styled/PelluxControls.h"
 
 namespace {

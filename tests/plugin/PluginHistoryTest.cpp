@@ -15,7 +15,7 @@
 #include "dsp/chain/TransformBase.h"
 #include "flex/Button.h"
 #include "flex/Slider.h"
-#include "options/HistoryStateController.h"
+#include "ui/controllers/HistoryStateController.h"
 #include "host/HostSide.h"
 #include "platform/win/Window.h"
 #include "plugin/Plugin.h"
@@ -31,7 +31,7 @@
 #include "ui/core/Frame.h"
 #include "views/imager/ZyImagerModuleView.h"
 #include "views/main/ComponentMainWindow.h"
-#include "ui/palette/CorvelProperScrollBar.h"
+#include "ui/skin/CorvelProperScrollBar.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "views/shell/PelluxHistoryWindow.h"
 

@@ -88,10 +88,13 @@ public:
     SliderGroupCreator sliderGroup;
 };
 
-// [any-thread] The process-wide set of the code-drawn controls that exist: the focus indicator, the
-// simple tool tip, the simple push button, the plain combo box and its list, the simple check box,
-// the simple scroll bar (flat, 12 thick), the simple splitter and the simple slider group; built by
-// the first call (the first canvas made copies it), so it needs no registration.
+// [any-thread] The process-wide set that every canvas copies as it is made: the core's focus
+// indicator, and what the classic controls installed (InstallClassicControls,
+// ui/controls/ClassicControls.h): the simple tool tip, the simple push button, the plain combo box
+// and its list, the simple check box, the simple scroll bar (flat, 12 thick), the simple splitter
+// and the simple slider group.
 const BasicWindowCreators& DefaultBasicWindowCreators();
+// [ui-thread] Replaces that set; canvases made before keep their copies.
+void SetDefaultBasicWindowCreators(const BasicWindowCreators& creators);
 
 }  // namespace UI

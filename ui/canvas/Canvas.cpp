@@ -8,17 +8,15 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "controller/ParamConfigFileStorage.h"
-#include "design/Design.h"
-#include "design/DesignAid.h"
 #include "platform/system/TickCount.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
 #include "ui/canvas/CanvasPropertyTypes.h"
 #include "ui/canvas/CanvasStyleSheet.h"
-#include "ui/controls/ToolTip.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Frame.h"
 #include "ui/core/FrameFocus.h"
+#include "ui/core/FrameTool.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/SimpleTimer.h"
@@ -31,7 +29,6 @@
 #include "ui/graphics/RenderedTextCache.h"
 #include "ui/graphics/StringWidthCache.h"
 #include "ui/palette/Palette.h"
-#include "ui/palette/PaletteEditor.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
 
 namespace UI {
@@ -64,7 +61,37 @@ constexpr float kFallbackFontSize = 12.0f;
 // Registered while the library loads, before any canvas exists.
 const CanvasMessages& canvasMessagesAtLoad = RegisterCanvasMessages();
 
+CanvasToolCreators& InstalledToolCreators()
+{
+    static CanvasToolCreators creators;
+    return creators;
+}
+
+// Whether the frame's tool (the designer, where one is installed) has it now.
+bool ToolIsOn(const Frame& frame)
+{
+    const FrameTool* const tool = frame.GetTool();
+    return tool != nullptr && tool->IsOn();
+}
+
+// A frame of the canvas's own windows: the tool leaves it alone.
+void ExcludeFromTool(Frame& frame)
+{
+    if (FrameTool* const tool = frame.GetTool())
+        tool->SetExcluded(true);
+}
+
 }  // namespace
+
+void Canvas::SetToolCreators(CanvasToolCreators creators)
+{
+    InstalledToolCreators() = std::move(creators);
+}
+
+const CanvasToolCreators& Canvas::GetToolCreators()
+{
+    return InstalledToolCreators();
+}
 
 const CanvasMessages& RegisterCanvasMessages()
 {
@@ -78,7 +105,6 @@ Canvas::Canvas(const String& name, int32_t versionNumber, const String& layoutFo
     : styleSheet_(std::make_shared<Util::StyleSheet>()), palette_(std::make_shared<Palette>()),
       layoutFolder_(layoutFolder), name_(name), versionNumber_(versionNumber), cacheSettings_(cacheSettings)
 {
-    InstallDesignTool();
     (void)canvasMessagesAtLoad;
     // Every font of the editor is made on a canvas: its families are looked up in the machine's
     // installed-fonts list, which the graphics fill.
@@ -132,8 +158,8 @@ Canvas::~Canvas()
     // Its windows may reach the canvas while they go.
     holdingFrame_.reset();
     // Design objects may keep the panel a little longer: it must not reach its window then.
-    if (designAid_)
-        designAid_->SetHostWindow(nullptr);
+    if (designAid_ && InstalledToolCreators().releaseDesignAid)
+        InstalledToolCreators().releaseDesignAid(*designAid_);
     designAid_.reset();
     preTickHook = nullptr;
     tickTimer_.reset();
@@ -403,7 +429,8 @@ void Canvas::Tick()
         Frame* const frame = frames_[i];
         frame->GetWindowAnimator().Tick();
         if (i < frames_.size() && frames_[i] == frame) {
-            GetDesign(*frame).UpdateDesignModeState();
+            if (FrameTool* const tool = frame->GetTool())
+                tool->UpdateOnState();
             frame->GetFocus().CheckFocusIndicatorTimeout();
         }
     }
@@ -616,7 +643,7 @@ void Canvas::UpdateDynamicHelp()
     if (commandManager_.FindCommand(helpCommand) == nullptr)
         return;
     Frame* const frame = FindFrameUnderCursor(frames_);
-    if (frame == nullptr || GetDesign(*frame).IsDesignOn())
+    if (frame == nullptr || ToolIsOn(*frame))
         return;
     const Point point = Native::PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(frame);
     Window* const found = SearchRootWindows(frame, [&](Window* root) { return FindHelpWindow(root, point); });
@@ -677,7 +704,7 @@ void Canvas::UpdateToolTip()
 void Canvas::ShowToolTipUnderCursor()
 {
     Frame* const frame = FindFrameUnderCursor(frames_);
-    if (frame == nullptr || GetDesign(*frame).IsDesignOn())
+    if (frame == nullptr || ToolIsOn(*frame))
         return;
     const Point point = Native::PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(frame);
     Window* const found =
@@ -704,12 +731,7 @@ void Canvas::ShowToolTipUnderCursor()
         tipWindow->Hide();
         return;
     }
-    // A tool tip of its own kind breaks its text into lines and fits itself to them, before its
-    // host takes its size; another window shows the text as its "Text".
-    if (auto* const tip = dynamic_cast<ToolTip*>(tipWindow))
-        tip->SetText(text);
-    else
-        Window::SetText(tipWindow, text);
+    tipWindow->ShowToolTipText(text);
     tipWindow->Show();
     Native::HostWindow* const host = toolTipHostFrame_->GetHostWindow();
     if (host == nullptr)
@@ -735,12 +757,11 @@ bool Canvas::ShowPaletteEditor(Window* caller)
         paletteEditorHost_.reset(Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(
             this, "PaletteEditor Host Window", nullptr, settings_.get()));
         Frame* const frame = paletteEditorHost_ ? paletteEditorHost_->GetFrame() : nullptr;
-        if (frame == nullptr)
+        const CanvasToolCreators::PaletteEditorCreator& create = InstalledToolCreators().paletteEditor;
+        if (frame == nullptr || !create)
             return false;
-        auto* const editor = new PaletteEditor(frame, settings_, String(PaletteEditor::kDefaultEnableSettingName),
-                                               String(PaletteEditor::kDefaultGroupName));
-        frame->SetRootWindow(editor);
-        GetDesign(*frame).SetDesignExcluded(true);
+        frame->SetRootWindow(create(frame, settings_));
+        ExcludeFromTool(*frame);
         paletteEditorHost_->SetMinimumSize(410, 250);
         const Native::HostWindowOptions options;
         paletteEditorHost_->Open(
@@ -755,17 +776,17 @@ bool Canvas::ShowPaletteEditor(Window* caller)
 
 void Canvas::ShowDesignAid()
 {
-    if (designAid_)
+    const CanvasToolCreators& creators = InstalledToolCreators();
+    if (designAid_ || !creators.designAid)
         return;
-    designAidHost_.reset(Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(this, DesignAid::kHostWindowName,
+    designAidHost_.reset(Native::PlatformSupportFactoryImpl::Get().CreateHostWindow(this, creators.designAidHostName,
                                                                                     nullptr, settings_.get()));
     Frame* const frame = designAidHost_ ? designAidHost_->GetFrame() : nullptr;
     if (frame == nullptr) {
         designAidHost_.reset();
         return;
     }
-    designAid_ = std::make_shared<DesignAid>(frame);
-    designAid_->SetHostWindow(designAidHost_.get());
+    designAid_ = creators.designAid(frame, designAidHost_.get());
 }
 
 Frame* Canvas::GetToolTipHostWindow()
@@ -776,7 +797,7 @@ Frame* Canvas::GetToolTipHostWindow()
         Frame* const frame = toolTipHost_ ? toolTipHost_->GetFrame() : nullptr;
         if (frame == nullptr)
             return nullptr;
-        GetDesign(*frame).SetDesignExcluded(true);
+        ExcludeFromTool(*frame);
         // Nothing else lets this frame paint (the plug-in does so for its editor's frame only):
         // without it the tip's window shows nothing of the tip.
         frame->SetPaintEnabled(true);

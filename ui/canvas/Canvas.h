@@ -52,6 +52,24 @@ namespace Native {
 class HostWindow;
 }
 
+// What a canvas makes of the layers above the editor core: the design tools install them
+// (InstallDesignTool, design/Design.h) before the editor's first canvas; while a slot is empty the
+// canvas makes nothing of that kind. UI thread only.
+struct CanvasToolCreators {
+    // The palette editor, the root window of the frame given, with the canvas's settings.
+    using PaletteEditorCreator = std::function<Window*(Frame*, const std::shared_ptr<Util::ConfigFile>&)>;
+    // The Design Aid in the frame of its host window, told its host.
+    using DesignAidCreator = std::function<std::shared_ptr<DesignAid>(Frame*, Native::HostWindow*)>;
+    // As the canvas goes: design objects may keep the aid a little longer, never its host window.
+    using DesignAidRelease = std::function<void(DesignAid&)>;
+
+    PaletteEditorCreator paletteEditor;
+    DesignAidCreator designAid;
+    DesignAidRelease releaseDesignAid;
+    // The aid's host window's name.
+    const char* designAidHostName = "";
+};
+
 // What the frames' mouse handling keeps up to date for the tool tips, and what the tick reads.
 struct ToolTipState {
     // The window whose tip was shown last: not offered again until the mouse has left it.
@@ -187,6 +205,10 @@ public:
     const FocusIndicatorFactory& GetFocusIndicatorFactory() const { return focusIndicatorFactory_; }
     void SetFocusIndicatorFactory(FocusIndicatorFactory factory) { focusIndicatorFactory_ = std::move(factory); }
 
+    // [ui-thread] What every canvas makes of the layers above the core, installed once by them.
+    static void SetToolCreators(CanvasToolCreators creators);
+    static const CanvasToolCreators& GetToolCreators();
+
     // Shared with the design tools; may be null.
     const std::shared_ptr<DesignAid>& GetDesignAid() const { return designAid_; }
     void SetDesignAid(std::shared_ptr<DesignAid> aid) { designAid_ = std::move(aid); }
@@ -254,11 +276,11 @@ public:
 
     // [ui-thread] Opens the palette editor (made anew when its native window was closed), owned by
     // the main frame's native window, and shows and activates it; what the host window's show
-    // answers (nothing: true once shown).
+    // answers (nothing: true once shown). False while no palette editor creator is installed.
     bool ShowPaletteEditor(Window* caller);
     Native::HostWindow* GetPaletteEditorHostWindow() const { return paletteEditorHost_.get(); }
-    // [ui-thread] Makes the "Design Aid Host Window" and the Design Aid in its frame once; the
-    // window opens when the panel is first shown.
+    // [ui-thread] Makes the Design Aid's host window and the Design Aid in its frame once, through
+    // the installed creator (nothing without one); the window opens when the panel is first shown.
     void ShowDesignAid();
     const std::shared_ptr<Native::HostWindow>& GetDesignAidHostWindow() const { return designAidHost_; }
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/DefaultFont.h"
+#include "ui/canvas/DefaultFont.h"
 
 namespace UI {
 

@@ -80,8 +80,5 @@ private:
     std::map<std::type_index, String> typeNames_;
 };
 
-// [ui-thread] The layout widget catalogue's types that exist ("SimplePushButton", "Window", "Box",
-// "Text", "PushButton", "SimpleCheckBox", "Line" ...), each only when its name is free.
-void RegisterLayoutWidgetTypes(WindowFactory& factory);
 
 }  // namespace UI

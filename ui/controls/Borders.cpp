@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/EnumPropertyType.h"
+#include "ui/canvas/EnumPropertyType.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/DrawContext.h"
 

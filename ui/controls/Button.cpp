@@ -15,7 +15,7 @@
 #include "ui/graphics/Font.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "ui/platform/AccessibilityServerRoot.h"
-#include "ui/proper/ShapeAlpha.h"
+#include "ui/graphics/ShapeAlpha.h"
 
 namespace UI {
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "design/Design.h"
 #include "platform/win/Window.h"
 #include "ui/canvas/BasicWindowCreators.h"
 #include "ui/canvas/Canvas.h"
@@ -11,6 +10,7 @@
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
+#include "ui/core/FrameTool.h"
 #include "ui/core/FrameInput.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
@@ -316,9 +316,11 @@ void ComboBox::OpenPopup(const Point& point, bool byMouse)
         const Win::HWND owner = boxHost != nullptr ? boxHost->GetNativeHandle() : nullptr;
         popupHost_->OpenAt(nullptr, owner, String("%1 Popup").Arg(GetName()), rect, false, options, true);
         if (GetFrame() != nullptr) {
-            Design& design = GetDesign(*popupHost_->GetFrame());
-            design.SetDesignExcluded(GetDesign(*GetFrame()).IsDesignExcluded());
-            design.UpdateDesignModeState();
+            if (FrameTool* const tool = popupHost_->GetFrame()->GetTool()) {
+                const FrameTool* const own = GetFrame()->GetTool();
+                tool->SetExcluded(own != nullptr && own->IsExcluded());
+                tool->UpdateOnState();
+            }
         }
     }
     Frame* const popupFrame = popupHost_->GetFrame();

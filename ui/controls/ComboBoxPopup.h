@@ -86,6 +86,7 @@ public:
     String GetTypeName() const override { return "ComboBoxPopup"; }
     // A control: accessibility mirrors the list alone, its rows as items.
     ControlKind GetControlKind() const override { return ControlKind::kControl; }
+    bool IsDroppedList() const override { return true; }
     AccessibleRole GetAccessibleRole() const override { return AccessibleRole::kList; }
     void ConnectAccessibleValueChange(const Trackable& tracker, std::function<void()> slot) override;
     AccessibleItems* GetAccessibleItems() override { return this; }

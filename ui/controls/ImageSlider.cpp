@@ -6,7 +6,7 @@
 
 #include "controller/PropertySerializer.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/EnumPropertyType.h"
+#include "ui/canvas/EnumPropertyType.h"
 #include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"

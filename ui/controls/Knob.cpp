@@ -7,7 +7,7 @@
 #include "QxBase/Util/Clipboard.h"
 #include "platform/system/Clipboard.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/EnumPropertyType.h"
+#include "ui/canvas/EnumPropertyType.h"
 #include "ui/controls/FloatClipboard.h"
 #include "ui/controls/Menu.h"
 #include "ui/controls/Slider.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/DefaultFont.h"
+#include "ui/canvas/DefaultFont.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/core/Frame.h"
 #include "ui/core/FrameInput.h"

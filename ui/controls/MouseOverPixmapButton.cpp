@@ -6,7 +6,7 @@
 #include "controller/ParamTypes.h"
 #include "controller/PropertySerializer.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/EnumPropertyType.h"
+#include "ui/canvas/EnumPropertyType.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Image.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/EnumPropertyType.h"
+#include "ui/canvas/EnumPropertyType.h"
 #include "ui/controls/Text.h"
 #include "ui/graphics/Font.h"
 

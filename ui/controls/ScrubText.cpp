@@ -9,7 +9,7 @@
 #include "platform/system/Clipboard.h"
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/EnumPropertyType.h"
+#include "ui/canvas/EnumPropertyType.h"
 #include "ui/controls/FloatClipboard.h"
 #include "ui/controls/Menu.h"
 #include "ui/controls/Text.h"

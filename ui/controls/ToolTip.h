@@ -29,6 +29,8 @@ public:
     // [ui-thread] Nothing for the text shown already; otherwise wraps (when on), splits into lines
     // at "\n", fits the window to them and repaints it.
     void SetText(const String& text);
+    // Breaks the text into lines and fits itself to them.
+    void ShowToolTipText(const String& text) override { SetText(text); }
     const String& GetText() const { return text_; }
     const std::vector<String>& GetLines() const { return lines_; }
 

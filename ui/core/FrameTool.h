@@ -24,6 +24,9 @@ public:
 
     // While on, the tool sees mouse and keys before any window, and paints over them.
     virtual bool IsOn() const = 0;
+    // [ui-thread] Follows what switches the tool on and off (settings, held keys); every canvas
+    // tick asks it of every frame.
+    virtual void UpdateOnState() = 0;
     // An excluded frame is one of the tools' own, or one being copied without the tool's marks.
     virtual bool IsExcluded() const = 0;
     virtual void SetExcluded(bool excluded) = 0;

@@ -792,6 +792,11 @@ void Window::ApplyEnableController(Window* window, bool value)
     window->SetEnabled(value != invert);
 }
 
+void Window::ShowToolTipText(const String& text)
+{
+    SetText(this, text);
+}
+
 bool Window::HasToolTip() const
 {
     const Window* const named = toolTipSource_.Get();

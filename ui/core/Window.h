@@ -106,6 +106,12 @@ public:
     bool IsContainer() const { return GetControlKind() == ControlKind::kContainer; }
     // Whether the designer's hit test stops at the window instead of looking into its children.
     bool IsPickedWhole() const { return GetControlKind() == ControlKind::kWholeControl; }
+    // Whether the window is a combo box's dropped list, the root of its popup frame: while that
+    // frame has the activation, the editor's captions stay active.
+    virtual bool IsDroppedList() const { return false; }
+    // [ui-thread] Shows the text as the canvas's tool tip window, before the tip's host takes the
+    // window's size: a plain window shows it as its "Text".
+    virtual void ShowToolTipText(const String& text);
 
     // What assistive clients read of the window and do with it; each control answers for itself
     // and the defaults are a plain window's. The platform's accessibility server asks these.

@@ -14,7 +14,6 @@
 #include "platform/win/WindowMessage.h"
 #include "platform/win/WindowPlacement.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/ComboBoxPopup.h"
 #include "ui/core/Frame.h"
 #include "ui/core/FrameFocus.h"
 #include "ui/core/FrameInput.h"
@@ -543,7 +542,7 @@ Win::LRESULT HostWindowWindows::HandleCaptionActivation(Win::WPARAM wParam, Win:
     const auto isComboPopup = [](const Frame* frame) {
         // A combo box's list roots its frame in a scroll view; its host window says what it is.
         return frame != nullptr && ((frame->GetHostWindow() != nullptr && frame->GetHostWindow()->IsPopupHost()) ||
-                                    dynamic_cast<const ComboBoxPopup*>(frame->GetRootWindow()) != nullptr);
+                                    (frame->GetRootWindow() != nullptr && frame->GetRootWindow()->IsDroppedList()));
     };
     // Copied: a receiver below may add or remove frames.
     const std::vector<Frame*> frames = canvas_ != nullptr ? canvas_->GetFrames() : std::vector<Frame*>();

@@ -5,7 +5,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/WindowRef.h"
 #include "ui/graphics/DrawContext.h"
-#include "ui/proper/ShapeAlpha.h"
+#include "ui/graphics/ShapeAlpha.h"
 
 namespace UI {
 

@@ -1,7 +1,7 @@
 #include "ui/proper/CorvelLabel.h"
 
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/DefaultFont.h"
+#include "ui/canvas/DefaultFont.h"
 
 namespace UI {
 

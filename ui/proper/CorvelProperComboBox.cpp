@@ -16,7 +16,7 @@
 #include "ui/graphics/Font.h"
 #include "ui/graphics/Image.h"
 #include "ui/palette/Palette.h"
-#include "ui/proper/ShapeAlpha.h"
+#include "ui/graphics/ShapeAlpha.h"
 
 namespace UI {
 

@@ -8,7 +8,7 @@
 #include "ui/graphics/Font.h"
 #include "ui/graphics/Image.h"
 #include "ui/graphics/PixelOps.h"
-#include "ui/proper/ShapeAlpha.h"
+#include "ui/graphics/ShapeAlpha.h"
 
 namespace UI {
 

@@ -8,7 +8,7 @@
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
-#include "ui/proper/ShapeAlpha.h"
+#include "ui/graphics/ShapeAlpha.h"
 
 namespace UI {
 

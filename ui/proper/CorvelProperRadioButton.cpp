@@ -3,15 +3,15 @@
 #include "controller/CheckedValue.h"
 #include "controller/ParamTypes.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/DefaultFont.h"
-#include "ui/controls/EnumPropertyType.h"
+#include "ui/canvas/DefaultFont.h"
+#include "ui/canvas/EnumPropertyType.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/Text.h"
 #include "ui/graphics/AGGRenderHelper.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Image.h"
 #include "ui/proper/CorvelRadioButtonView.h"
-#include "ui/proper/ShapeAlpha.h"
+#include "ui/graphics/ShapeAlpha.h"
 
 namespace UI {
 

@@ -4,7 +4,7 @@
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Image.h"
 #include "ui/graphics/ImageCache.h"
-#include "ui/proper/ShapeAlpha.h"
+#include "ui/graphics/ShapeAlpha.h"
 
 namespace UI {
 

@@ -1,6 +1,6 @@
 #include "ui/styled/PelluxListBox.h"
 
-#include "ui/controls/DefaultFont.h"
+#include "ui/canvas/DefaultFont.h"
 
 namespace UI {
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "QxBase/Util/String.h"
-#include "ui/palette/CorvelProperListBox.h"
+#include "ui/skin/CorvelProperListBox.h"
 
 namespace UI {
 

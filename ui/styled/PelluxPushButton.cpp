@@ -7,7 +7,7 @@
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/Image.h"
-#include "ui/proper/ShapeAlpha.h"
+#include "ui/graphics/ShapeAlpha.h"
 
 namespace UI {
 

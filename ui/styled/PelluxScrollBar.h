@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "QxBase/Util/String.h"
-#include "ui/palette/CorvelProperScrollBar.h"
+#include "ui/skin/CorvelProperScrollBar.h"
 
 namespace UI {
 

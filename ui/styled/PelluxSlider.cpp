@@ -5,8 +5,8 @@
 
 #include "controller/ParamTypes.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/DefaultFont.h"
-#include "ui/controls/EnumPropertyType.h"
+#include "ui/canvas/DefaultFont.h"
+#include "ui/canvas/EnumPropertyType.h"
 #include "ui/controls/Menu.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"

@@ -1,8 +1,8 @@
 #include "ui/styled/PelluxThresholdGroup.h"
 
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/DefaultFont.h"
-#include "ui/controls/EnumPropertyType.h"
+#include "ui/canvas/DefaultFont.h"
+#include "ui/canvas/EnumPropertyType.h"
 #include "ui/controls/Text.h"
 #include "ui/styled/PelluxThresholdSliderGroup.h"
 

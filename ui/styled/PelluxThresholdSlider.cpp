@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/DefaultFont.h"
-#include "ui/controls/EnumPropertyType.h"
+#include "ui/canvas/DefaultFont.h"
+#include "ui/canvas/EnumPropertyType.h"
 #include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"

@@ -5,7 +5,7 @@
 
 #include "QxBase/Util/String.h"
 #include "ui/core/WindowRef.h"
-#include "ui/palette/CorvelThresholdSlider.h"
+#include "ui/skin/CorvelThresholdSlider.h"
 
 namespace UI {
 

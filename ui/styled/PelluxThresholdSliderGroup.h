@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QxBase/Util/String.h"
-#include "ui/palette/CorvelThresholdSlider.h"
+#include "ui/skin/CorvelThresholdSlider.h"
 
 namespace Controller {
 class FloatParam;

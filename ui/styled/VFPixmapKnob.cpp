@@ -8,7 +8,7 @@
 #include "controller/ParamTypes.h"
 #include "platform/system/TickCount.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/DefaultFont.h"
+#include "ui/canvas/DefaultFont.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"

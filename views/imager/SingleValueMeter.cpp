@@ -8,7 +8,7 @@
 #include "controller/PropertySerializer.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Box.h"
-#include "ui/controls/EnumPropertyType.h"
+#include "ui/canvas/EnumPropertyType.h"
 #include "ui/controls/MagScale.h"
 #include "ui/controls/Text.h"
 #include "ui/palette/Palette.h"

@@ -9,7 +9,7 @@
 #include "dsp/crossover/CrossoverAdaptation.h"
 #include "dsp/meter/Level.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/EnumPropertyType.h"
+#include "ui/canvas/EnumPropertyType.h"
 #include "ui/core/Frame.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "views/meters/GlyphText.h"

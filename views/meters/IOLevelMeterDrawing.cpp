@@ -4,7 +4,7 @@
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "views/meters/IOLevelMeter.h"
-#include "ui/proper/ShapeAlpha.h"
+#include "ui/graphics/ShapeAlpha.h"
 
 // Where the meter's bars stand (named placeholder children of its layout, with a computed
 // fallback) and how they are copied from the colour strips.

@@ -9,7 +9,7 @@
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/EnumPropertyType.h"
+#include "ui/canvas/EnumPropertyType.h"
 #include "ui/controls/Menu.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/Text.h"

@@ -7,7 +7,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "views/options/OptionsPlugin.h"
-#include "ui/palette/CorvelProperScrollBar.h"
+#include "ui/skin/CorvelProperScrollBar.h"
 #include "ui/styled/PelluxListBox.h"
 #include "ui/styled/PelluxPushButton.h"
 

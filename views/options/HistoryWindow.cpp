@@ -8,8 +8,8 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/ScrollView.h"
-#include "ui/palette/CorvelProperListBox.h"
-#include "ui/palette/CorvelProperScrollBar.h"
+#include "ui/skin/CorvelProperListBox.h"
+#include "ui/skin/CorvelProperScrollBar.h"
 #include "ui/palette/Palette.h"
 #include "ui/proper/CorvelProperPushButton.h"
 

@@ -10,7 +10,7 @@
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
 #include "controller/Trackable.h"
-#include "options/HistoryStateController.h"
+#include "ui/controllers/HistoryStateController.h"
 #include "ui/core/Window.h"
 
 namespace Controller {

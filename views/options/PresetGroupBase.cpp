@@ -4,7 +4,7 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/FilePath.h"
-#include "options/FileExplorerView.h"
+#include "ui/fileview/FileExplorerView.h"
 #include "platform/win/Window.h"
 #include "ui/controls/DialogBase.h"
 #include "ui/core/Frame.h"

@@ -6,7 +6,7 @@
 
 #include "QxBase/Util/FilePath.h"
 #include "dsp/chain/PresetDSPInterfaceBase.h"
-#include "options/FileExplorerView.h"
+#include "ui/fileview/FileExplorerView.h"
 #include "ui/controls/Edit.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"

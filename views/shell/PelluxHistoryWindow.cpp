@@ -6,7 +6,7 @@
 #include "controller/HistoryDelegate.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
-#include "options/HistoryStateController.h"
+#include "ui/controllers/HistoryStateController.h"
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Bitmap.h"

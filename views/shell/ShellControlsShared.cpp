@@ -4,7 +4,7 @@
 
 #include "context/PelluxContextBase.h"
 #include "controller/KeyValueCoding.h"
-#include "options/CommonOptionsController.h"
+#include "ui/controllers/CommonOptionsController.h"
 #include "platform/win/Coordinates.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Edit.h"

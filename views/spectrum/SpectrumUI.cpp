@@ -9,7 +9,7 @@
 #include "controller/ParamTypes.h"
 #include "controller/PropertySerializer.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/EnumPropertyType.h"
+#include "ui/canvas/EnumPropertyType.h"
 #include "ui/controls/FreqScale.h"
 #include "ui/controls/MagScale.h"
 #include "ui/graphics/AGGRenderHelper.h"

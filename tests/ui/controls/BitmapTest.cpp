@@ -11,6 +11,7 @@
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Bitmap.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/SimpleBannerBG.h"
 #include "ui/core/Frame.h"
 #include "ui/graphics/DIBits.h"

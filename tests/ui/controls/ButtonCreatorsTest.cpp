@@ -6,6 +6,7 @@
 #include "ui/canvas/BasicWindowCreators.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/Button.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/core/WindowDesignInterface.h"
 

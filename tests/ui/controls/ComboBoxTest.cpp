@@ -11,6 +11,7 @@
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/ComboBoxPopup.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/SimpleComboBox.h"
 #include "ui/controls/Text.h"

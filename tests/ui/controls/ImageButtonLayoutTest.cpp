@@ -11,6 +11,7 @@
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/MouseOverPixmapButton.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"

@@ -7,7 +7,8 @@
 
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/WindowFactory.h"
-#include "ui/controls/DefaultFont.h"
+#include "ui/canvas/DefaultFont.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/ScrollView.h"

@@ -8,6 +8,7 @@
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
 #include "ui/graphics/Font.h"

@@ -8,6 +8,7 @@
 #include "tests/ui/controls/ImageDrawRecorder.h"
 #include "tests/ui/controls/InlineEntrySupport.h"
 #include "ui/canvas/WindowFactory.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/SimpleSlider.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"

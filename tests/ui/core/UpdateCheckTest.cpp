@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "QxBase/Util/ConfigFile.h"
-#include "options/CommonOptionsController.h"
+#include "ui/controllers/CommonOptionsController.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/TickCount.h"
 #include "platform/win/Window.h"

@@ -10,7 +10,6 @@
 #include "tests/support/ScopedMachineStore.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/canvas/EditorTypes.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/FreeTypeFont.h"
 #include "ui/graphics/FreeTypeFontAGG.h"
@@ -282,8 +281,9 @@ TEST_F(FontTest, TheClipBoundsWhatTheFontDraws)
 
 TEST_F(FontTest, ACharacterTheFaceLacksComesFromTheCanvasFallbackFont)
 {
-    // The editor's registration lets the renderers reach the canvas's fallback fonts.
-    RegisterEditorTypes();
+    // The lookup the editor's registration installs lets the renderers reach the canvas's fallback
+    // fonts.
+    Font::InstallFallbackLookup();
     Font font(&canvas_, Arial(14));
     ASSERT_NE(font.GetRenderer(), nullptr);
     ASSERT_EQ(FT_Get_Char_Index(font.GetRenderer()->GetFace(), 0x4E2D), 0u);

@@ -12,7 +12,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/CanvasLayout.h"
 #include "ui/canvas/WindowFactory.h"
-#include "ui/controls/DefaultFont.h"
+#include "ui/canvas/DefaultFont.h"
 #include "ui/core/Frame.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"

@@ -15,7 +15,7 @@
 #include "tests/support/WindowPixels.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/DefaultFont.h"
+#include "ui/canvas/DefaultFont.h"
 #include "ui/controls/Text.h"
 #include "ui/graphics/Image.h"
 #include "ui/palette/Palette.h"

@@ -10,7 +10,7 @@
 #include "controller/PropertySerializer.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/DefaultFont.h"
+#include "ui/canvas/DefaultFont.h"
 #include "ui/controls/ScrubText.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"

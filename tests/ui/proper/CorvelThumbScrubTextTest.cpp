@@ -12,7 +12,7 @@
 #include "tests/ui/controls/InlineEntrySupport.h"
 #include "tests/ui/core/WindowTestSupport.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/controls/DefaultFont.h"
+#include "ui/canvas/DefaultFont.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/core/FrameFocus.h"

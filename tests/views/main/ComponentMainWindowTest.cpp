@@ -19,7 +19,7 @@
 #include "flex/PrimitiveImageView.h"
 #include "flex/Slider.h"
 #include "flex/SliderProperties.h"
-#include "options/HistoryStateController.h"
+#include "ui/controllers/HistoryStateController.h"
 #include "platform/system/Shell.h"
 #include "platform/system/TickCount.h"
 #include "platform/win/TimerQueue.h"

@@ -15,6 +15,7 @@
 #include "tests/support/MemoryArchive.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/core/FontDescription.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"

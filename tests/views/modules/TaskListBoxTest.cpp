@@ -12,6 +12,7 @@
 #include "ui/canvas/CanvasLayout.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/controls/FilmStripAnimationLoop.h"
+#include "ui/controls/LayoutWidgetTypes.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
 #include "views/modules/TaskListBox.h"

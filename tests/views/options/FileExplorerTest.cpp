@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "options/FileExplorerNode.h"
-#include "options/FileExplorerView.h"
-#include "options/NaturalLess.h"
+#include "ui/fileview/FileExplorerNode.h"
+#include "ui/fileview/FileExplorerView.h"
+#include "ui/fileview/NaturalLess.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/ScrollBar.h"

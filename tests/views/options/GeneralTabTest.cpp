@@ -20,7 +20,7 @@
 #include "controller/ParamTypes.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/framework/ElementDispatcher.h"
-#include "options/CommonOptionsController.h"
+#include "ui/controllers/CommonOptionsController.h"
 #include "host/HostSide.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/Shell.h"

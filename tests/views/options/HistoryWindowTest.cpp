@@ -5,18 +5,18 @@
 #include <vector>
 
 #include "controller/CheckedValue.h"
-#include "options/HistoryStateController.h"
+#include "ui/controllers/HistoryStateController.h"
 #include "tests/support/HistoryDepthElement.h"
 #include "tests/support/HostedFrame.h"
 #include "tests/support/NumberHistoryInstance.h"
-#include "ui/canvas/EditorTypes.h"
-#include "ui/canvas/ProductControlFactories.h"
+#include "ui/styled/EditorTypes.h"
+#include "ui/styled/ProductControlFactories.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/ScrollView.h"
 #include "views/options/HistoryWindow.h"
-#include "ui/palette/CorvelProperListBox.h"
-#include "ui/palette/CorvelProperScrollBar.h"
+#include "ui/skin/CorvelProperListBox.h"
+#include "ui/skin/CorvelProperScrollBar.h"
 #include "ui/palette/PelluxPalette.h"
 
 namespace {

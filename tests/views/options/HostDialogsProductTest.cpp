@@ -29,7 +29,7 @@
 #include "views/options/BufferSizeDialog.h"
 #include "views/options/DelayCompensationDialog.h"
 #include "views/options/HostSyncViewer.h"
-#include "ui/palette/CorvelProperScrollBar.h"
+#include "ui/skin/CorvelProperScrollBar.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "views/shell/DSPFrame.h"
 #include "views/shell/MainPluginWindow.h"

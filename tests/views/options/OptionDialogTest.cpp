@@ -12,7 +12,7 @@
 #include "QxBase/Util/ConfigFile.h"
 #include "controller/ParamTypes.h"
 #include "dsp/chain/DSPSetBase.h"
-#include "options/CommonOptionsController.h"
+#include "ui/controllers/CommonOptionsController.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/Window.h"
 #include "plugin/PluginDefinition.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "QxBase/Util/ConfigFile.h"
-#include "options/FileExplorerView.h"
+#include "ui/fileview/FileExplorerView.h"
 #include "platform/win/Window.h"
 #include "tests/support/FakeRegistry.h"
 #include "tests/support/HostedFrame.h"

@@ -11,7 +11,7 @@
 
 #include "dsp/chain/Preset.h"
 #include "dsp/chain/PresetManager.h"
-#include "options/FileExplorerView.h"
+#include "ui/fileview/FileExplorerView.h"
 #include "platform/win/CommonDialogs.h"
 #include "tests/support/PresetBridge.h"
 #include "tests/support/ScratchFolder.h"

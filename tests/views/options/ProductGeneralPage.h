@@ -9,7 +9,7 @@
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/TransformBase.h"
 #include "dsp/framework/ElementDispatcher.h"
-#include "options/CommonOptionsController.h"
+#include "ui/controllers/CommonOptionsController.h"
 #include "host/HostSide.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/Window.h"

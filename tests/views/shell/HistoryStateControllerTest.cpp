@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "controller/ParamTypes.h"
-#include "options/HistoryStateController.h"
+#include "ui/controllers/HistoryStateController.h"
 #include "tests/support/NumberHistoryInstance.h"
 #include "views/options/HistoryWindow.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "controller/Signal.h"
-#include "options/CommonOptionsController.h"
+#include "ui/controllers/CommonOptionsController.h"
 #include "platform/win/Coordinates.h"
 #include "tests/views/shell/ShellControlsTestSupport.h"
 #include "tests/views/shell/ShellHostFixture.h"

@@ -9,7 +9,8 @@
 #include "tests/support/ProductContextSettings.h"
 #include "tests/views/shell/ShellTestSupport.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/canvas/ProductWindowTypes.h"
+#include "ui/controls/LayoutWidgetTypes.h"
+#include "ui/styled/ProductWindowTypes.h"
 #include "ui/canvas/WindowFactory.h"
 
 namespace ShellTest {

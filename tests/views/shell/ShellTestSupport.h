@@ -19,7 +19,7 @@
 #include "tests/support/ProductContextSettings.h"
 #include "tests/support/ScriptedEditorPlugin.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/canvas/EditorTypes.h"
+#include "ui/styled/EditorTypes.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/DrawContext.h"
