@@ -2,9 +2,11 @@
 #   cmake [-DQX_ROOT=<tree>] [-DQX_LAYERS=<diagram>] -P cmake/CheckLayers.cmake
 # Maps every `#include` of every source file below the tree (default: this repository) to its
 # library and fails on an edge that the diagram (default: <tree>/cmake/Layers.cmake) does not
-# allow, naming file and line. It also fails on a protocol number written bare in tests/, bench/
-# or tools/ (a selector in a call, a host selector, a channel code, a format kind), which are
-# written by the names of protocol/HostProtocol.h.
+# allow, naming file and line. It also fails on two top folders whose files include each other
+# (outside tests/ and bench/), since a reader should know a layer's row from its path: a folder
+# that holds layers of rows that are not neighbours moves. And it fails on a protocol number
+# written bare in tests/, bench/ or tools/ (a selector in a call, a host selector, a channel code,
+# a format kind), which are written by the names of protocol/HostProtocol.h.
 # A file below tests/ belongs to the tests of the layer its path below tests/ names: it may use
 # what that layer may use, the other files of those tests, and tests/support.
 cmake_minimum_required(VERSION 3.25)
@@ -87,6 +89,9 @@ set(qx_bare_number
 list(JOIN qx_bare_number "|" qx_bare_number)
 
 set(faults)
+# The pairs of top folders met so far, as "<from>/<to>", each with its first include kept in
+# qx_top_include_<from>/<to>.
+set(top_pairs)
 # The inner loop's body runs for every directive of the tree, so it calls a function only for a path
 # or owner it has not met yet, and works a line out only for a fault.
 foreach(file IN LISTS files)
@@ -102,6 +107,10 @@ foreach(file IN LISTS files)
     qx_allowed("${owner}")
   endif()
   set(allowed "${qx_allowed_${owner}}")
+  set(file_top "")
+  if(NOT file MATCHES "^(tests|bench)/" AND file MATCHES "^([^/]+)/")
+    set(file_top "${CMAKE_MATCH_1}")
+  endif()
   file(READ ${QX_ROOT}/${file} content)
   # A leading newline lets every directive be found as "\n#include", never inside a line.
   set(content "\n${content}")
@@ -126,6 +135,14 @@ foreach(file IN LISTS files)
       qx_owner("${included}")
     endif()
     set(target "${qx_owner_${included}}")
+    if(target AND file_top AND included MATCHES "^([^/]+)/" AND NOT CMAKE_MATCH_1 STREQUAL file_top)
+      set(pair "${file_top}/${CMAKE_MATCH_1}")
+      if(NOT DEFINED "qx_top_include_${pair}")
+        qx_line_of(line "${content}" "${directive}")
+        set("qx_top_include_${pair}" "${file}:${line} includes \"${included}\"")
+        list(APPEND top_pairs "${pair}")
+      endif()
+    endif()
     if(NOT target)
       # Standard and third-party headers come in angle brackets; ours are quoted and rooted at
       # the repository.
@@ -140,6 +157,15 @@ foreach(file IN LISTS files)
       list(APPEND faults "${file}:${line}: includes \"${included}\" of ${target_text}, which ${owner_text} may not use")
     endif()
   endforeach()
+endforeach()
+
+foreach(pair IN LISTS top_pairs)
+  string(REPLACE "/" ";" ends "${pair}")
+  list(GET ends 0 from)
+  list(GET ends 1 to)
+  if(from STRLESS to AND DEFINED "qx_top_include_${to}/${from}")
+    list(APPEND faults "top folders ${from}/ and ${to}/ include each other: ${qx_top_include_${pair}}, and ${qx_top_include_${to}/${from}}")
+  endif()
 endforeach()
 
 list(LENGTH files checked)

@@ -1,3 +1,3 @@
 #pragma once
 
-#include "top/inner/Inner.h"
+#include "base/Base.h"

@@ -1,3 +1,3 @@
 #pragma once
 
-#include "base/Base.h"
+#include "middle/Middle.h"

@@ -1,4 +1,4 @@
 #pragma once
 
-#include "base/Base.h"
+#include "middle/Middle.h"
 #include "top/Top.h"

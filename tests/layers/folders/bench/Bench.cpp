@@ -1,0 +1,2 @@
+#include "mid/Mid.h"
+#include "pack/high/High.h"

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "pack/low/Low.h"
