@@ -23,7 +23,6 @@
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Color.h"
-#include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowDesignInterface.h"

@@ -13,6 +13,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/core/CommandManager.h"
+#include "ui/core/Frame.h"
 #include "ui/meters/IOLevelMeter.h"
 #include "ui/meters/IOPanel.h"
 #include "ui/options/IOMeterOptionsDialog.h"

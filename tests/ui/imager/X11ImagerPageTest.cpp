@@ -16,6 +16,7 @@
 #include "tests/ui/shell/ShellControlsTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/graphics/LumavaneInterface.h"
 #include "ui/imager/SmoothVectorscope.h"
 #include "ui/imager/ZyImagerModuleView.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
