@@ -14,7 +14,7 @@
 #include "controller/Signal.h"
 #include "controller/Trackable.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameHost.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/HostWindow.h"
 
@@ -307,14 +307,14 @@ private:
     // The five steps of the decision, inline: the tick runs them for every frame.
     bool Decide() const
     {
-        if (preventRuntimeDesign_ || runtimeDesignDisabled_ || designExcluded_ || frame_ == nullptr)
+        if (preventRuntimeDesign_ || runtimeDesignDisabled_ || designExcluded_ || frameHost_ == nullptr)
             return false;
-        const Canvas* const canvas = frame_->GetCanvas();
+        const Canvas* const canvas = frameHost_->canvas;
         if (canvas == nullptr || !canvas->IsDesignAllowed() || !(canvas->IsDesignMode() || IsForceBoxChecked()))
             return false;
         // The editor inside its host's window is designed; a hidden window of our own is not.
-        const Native::HostWindow* const host = frame_->GetHostWindow();
-        return host != nullptr && frame_->GetNativeHandle() != nullptr &&
+        const Native::HostWindow* const host = frameHost_->hostWindow;
+        return host != nullptr && frameHost_->nativeHandle != nullptr &&
                (host->IsVisible() || !host->OwnsNativeWindow());
     }
     // Whether the canvas or the force box asks for design mode.
@@ -373,6 +373,8 @@ private:
 
     Signal<> selectionChanged_;
     Frame* frame_;
+    // The frame's canvas, host window and native handle, which the decision reads.
+    const FrameHost* frameHost_;
     bool designOn_ = false;
     bool designExcluded_ = false;
     bool preventRuntimeDesign_ = false;

@@ -1,7 +1,6 @@
 #include "design/ToolWindow.h"
 
 #include "ui/canvas/Canvas.h"
-#include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
@@ -27,7 +26,7 @@ void OpenToolHostWindow(Native::HostWindow& host, Canvas& canvas, const Rect& cl
 
 void OpenCentredToolHostWindow(Window& tool, Size client, Size minimum, const char* title)
 {
-    Native::HostWindow* const host = tool.GetFrame() != nullptr ? tool.GetFrame()->GetHostWindow() : nullptr;
+    Native::HostWindow* const host = tool.GetFrameHostWindow();
     Canvas* const canvas = tool.GetCanvas();
     if (host == nullptr || canvas == nullptr || host->GetNativeHandle() != nullptr)
         return;

@@ -11,8 +11,7 @@
 #include "flex/Geometry.h"
 #include "flex/SkiaDrawContext.h"
 #include "flex/View.h"
-#include "ui/core/Frame.h"
-#include "ui/core/FrameInput.h"
+#include "ui/core/FrameCodes.h"
 #include "ui/core/WindowRef.h"
 
 namespace Quendle {
@@ -57,9 +56,9 @@ CanFocus* FocusableOf(const std::shared_ptr<Brisvel::View>& view)
 uint32_t ButtonsOf(uint32_t classicModifiers)
 {
     uint32_t buttons = 0;
-    if ((classicModifiers & UI::Frame::kLeftButton) != 0)
+    if ((classicModifiers & UI::FrameCodes::kLeftButton) != 0)
         buttons |= Brisvel::MouseEvent::kLeftButtonDown;
-    if ((classicModifiers & UI::Frame::kRightButton) != 0)
+    if ((classicModifiers & UI::FrameCodes::kRightButton) != 0)
         buttons |= Brisvel::MouseEvent::kRightButtonDown;
     return buttons;
 }
@@ -75,8 +74,8 @@ BackingView::BackingView(Brisvel::View& view, const String& name) : UI::Window(n
 
 BackingView::~BackingView()
 {
-    if (UI::Frame* frame = GetFrame(); frame != nullptr && frame->GetInput().GetCaptureWindow() == this)
-        frame->ReleaseMouseCapture(this);
+    if (HasMouseCapture())
+        ReleaseMouse();
 }
 
 template <typename Listener>
@@ -209,24 +208,23 @@ bool BackingView::OnPress(Press which, const UI::Point& point, uint32_t modifier
     // The listener may have moved the window out of the frame: then there is nothing to capture.
     if (UI::Frame* const frame = GetFrame()) {
         const UI::WindowRef self(this);
-        frame->SetMouseCapture(this);
+        CaptureMouse();
         // Taking the capture told the window that held it of a release, and that may have
         // changed the tree.
         if (self && view_ != nullptr && GetFrame() == frame && dynamic_cast<Brisvel::CanFocus*>(view_) != nullptr &&
             IsVisible() && IsEnabled())
-            frame->SetFocusWindow(this);
+            RequestFocus();
     }
     return true;
 }
 
 bool BackingView::OnRelease(Press which, const UI::Point& point, uint32_t modifiers)
 {
-    UI::Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != this)
+    if (!HasMouseCapture())
         return false;
     // Released before anything else, also for a view that stopped taking input during its drag:
     // a capture left behind would take every later mouse event of the frame.
-    frame->ReleaseMouseCapture(this);
+    ReleaseMouse();
     auto* const listener = InputListener<Brisvel::MouseListener>();
     if (listener == nullptr)
         return false;

@@ -6,7 +6,6 @@
 #include <cairo.h>
 
 #include "flex/ControlMixins.h"
-#include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 
 namespace Brisvel::Primitive {
@@ -290,7 +289,7 @@ void Slider::FocusTarget()
     UI::Window* window = target->GetBackingWindow();
     if (window == nullptr || !window->IsVisible() || !window->IsEnabled() || window->GetFrame() == nullptr)
         return;
-    window->GetFrame()->SetFocusWindow(window);
+    window->RequestFocus();
 }
 
 Point Slider::OriginInRoot() const

@@ -15,7 +15,6 @@
 #include "flex/Flex.h"
 #include "flex/Pane.h"
 #include "platform/system/TickCount.h"
-#include "ui/core/Frame.h"
 #include "ui/core/SimpleTimer.h"
 #include "ui/core/Window.h"
 
@@ -390,7 +389,7 @@ void Slider::EndGesture()
     StartActivityEnd();
     UI::Window* window = GetBackingWindow();
     if (window != nullptr && window->IsVisible() && window->IsEnabled() && window->GetFrame() != nullptr)
-        window->GetFrame()->SetFocusWindow(window);
+        window->RequestFocus();
 }
 
 void Slider::ResetValue()

@@ -6,8 +6,7 @@
 #include "controller/ParamTypes.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
-#include "ui/core/FrameInput.h"
+#include "ui/core/FrameCodes.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowRef.h"
 #include "ui/graphics/DIBits.h"
@@ -42,7 +41,7 @@ bool Button::HitTest(const Point& point) const
 
 bool Button::HoldsCapture() const
 {
-    return GetFrame() != nullptr && GetFrame()->GetInput().GetCaptureWindow() == this;
+    return HasMouseCapture();
 }
 
 bool Button::UnpressesOffButton() const
@@ -52,20 +51,18 @@ bool Button::UnpressesOffButton() const
 
 void Button::TakeCapture()
 {
-    if (Frame* const frame = GetFrame())
-        frame->SetMouseCapture(this);
+    CaptureMouse();
 }
 
 void Button::ReleaseCapture()
 {
-    if (Frame* const frame = GetFrame())
-        frame->ReleaseMouseCapture(this);
+    ReleaseMouse();
 }
 
 void Button::TakeFocusOnClick()
 {
     if (focusOnClick_ && IsVisible() && IsEnabled() && GetFrame() != nullptr)
-        GetFrame()->SetFocusWindow(this);
+        RequestFocus();
 }
 
 void Button::SetPressed(bool pressed)
@@ -251,7 +248,7 @@ bool Button::OnKeyDown(uint32_t key, uint32_t modifiers, bool)
 {
     if (key != kKeypadEnterKey && !(returnExecutes_ && key == kReturnKey))
         return false;
-    const bool shift = (modifiers & Frame::kShift) != 0;
+    const bool shift = (modifiers & FrameCodes::kShift) != 0;
     const WindowRef self(this);
     switch (mode_) {
     case MODE_DEFAULT:
@@ -523,7 +520,7 @@ uint32_t PushButton::GetCaptionWidth() const
     Font* const font = canvas != nullptr ? canvas->GetFont(static_cast<int32_t>(captionFontId_)) : nullptr;
     if (font == nullptr)
         return 0;
-    const float scale = GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
+    const float scale = GetFrameDisplayScale();
     return static_cast<uint32_t>(std::max(0, font->GetStringWidth(GetCaptionText(), scale)));
 }
 
@@ -539,7 +536,7 @@ void PushButton::RenderCaption()
         return;
     }
     OffscreenMemoryDrawContext context("Pre-rendered Caption");
-    const float scale = GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
+    const float scale = GetFrameDisplayScale();
     const Size size(font->GetStringWidth(caption, scale), font->GetHeight());
     if (size.width <= 0 || size.height <= 0)
         return;
@@ -725,7 +722,7 @@ void CheckBox::OnLabelClicked()
         return;
     }
     if (GetFocusOnClick() && GetFrame() != nullptr)
-        GetFrame()->SetFocusWindow(this);
+        RequestFocus();
     Toggle();
 }
 

@@ -7,7 +7,6 @@
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
-#include "ui/core/Frame.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowRef.h"
 #include "ui/platform/AccessibilityServerRoot.h"
@@ -315,7 +314,7 @@ bool Edit::OnLeftDown(const Point&, uint32_t)
     const WindowRef self(this);
     clicking_ = true;
     if (GetFrame() != nullptr && IsVisible() && IsEnabled())
-        GetFrame()->SetFocusWindow(this);
+        RequestFocus();
     if (self)
         EditInline();
     if (self)

@@ -3,8 +3,6 @@
 #include "QxBase/Util/Shell.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Cursor.h"
-#include "ui/core/Frame.h"
-#include "ui/core/FrameInput.h"
 #include "ui/core/KeyCodes.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DrawContext.h"
@@ -103,7 +101,7 @@ void Hyperlink::AutoSize()
         return;
     }
     if (Font* font = GetTextFont()) {
-        const float scale = GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
+        const float scale = GetFrameDisplayScale();
         SetSize(font->GetStringWidth(text_, scale), font->GetHeight());
     }
 }
@@ -131,7 +129,7 @@ void Hyperlink::OnTimer(uint32_t id)
 {
     Window::OnTimer(id);
     Frame* frame = GetFrame();
-    if (frame == nullptr || frame->GetHostWindow() == nullptr)
+    if (GetFrameHostWindow() == nullptr)
         return;
     const Point pointer = Native::PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(frame);
     if (GetFrameRect().Contains(pointer))
@@ -140,17 +138,15 @@ void Hyperlink::OnTimer(uint32_t id)
 
 bool Hyperlink::OnLeftDown(const Point&, uint32_t)
 {
-    if (Frame* frame = GetFrame())
-        frame->SetMouseCapture(this);
+    CaptureMouse();
     return true;
 }
 
 bool Hyperlink::OnLeftUp(const Point& point, uint32_t)
 {
-    Frame* frame = GetFrame();
-    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != this)
+    if (!HasMouseCapture())
         return false;
-    frame->ReleaseMouseCapture(this);
+    ReleaseMouse();
     if (point.x >= 0 && point.x <= GetWidth() - 1 && point.y >= 0 && point.y <= GetHeight() - 1)
         Activate();
     return true;

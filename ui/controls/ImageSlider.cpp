@@ -9,7 +9,7 @@
 #include "ui/canvas/EnumPropertyType.h"
 #include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameCodes.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Image.h"
@@ -231,7 +231,7 @@ bool ImageSlider::OnLeftDown(const Point& point, uint32_t modifiers)
 {
     if (IsOnlyHandleClickable() && !HitsHandle(point))
         return false;
-    if (GetPassShiftClicks() && ((modifiers & Frame::kShift) != 0 || Native::IsShiftDown()))
+    if (GetPassShiftClicks() && ((modifiers & FrameCodes::kShift) != 0 || Native::IsShiftDown()))
         return false;
     return HandlePress(point);
 }

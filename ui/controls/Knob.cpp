@@ -13,8 +13,7 @@
 #include "ui/controls/Slider.h"
 #include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
-#include "ui/core/FrameInput.h"
+#include "ui/core/FrameCodes.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/AGGRenderHelper.h"
 #include "ui/platform/AccessibilityServerRoot.h"
@@ -23,9 +22,9 @@ namespace UI {
 
 namespace {
 
-constexpr uint32_t kRightButton = Frame::kRightButton;
-constexpr uint32_t kCtrl = Frame::kCtrl;
-constexpr uint32_t kShift = Frame::kShift;
+constexpr uint32_t kRightButton = FrameCodes::kRightButton;
+constexpr uint32_t kCtrl = FrameCodes::kCtrl;
+constexpr uint32_t kShift = FrameCodes::kShift;
 constexpr uint32_t kPageUp = 0x21;
 constexpr uint32_t kPageDown = 0x22;
 constexpr uint32_t kEnd = 0x23;
@@ -54,7 +53,7 @@ uint8_t ScaledAlpha(uint32_t color, uint8_t alpha)
 
 Win::WindowHandle OwnerHandle(const Window& window)
 {
-    return window.GetFrame() != nullptr ? window.GetFrame()->GetNativeHandle() : nullptr;
+    return window.GetFrameNativeHandle();
 }
 
 }  // namespace
@@ -330,9 +329,9 @@ void Knob::OnEnabledChanged(bool enabled)
 
 void Knob::BeginDrag(const Point& point)
 {
-    GetFrame()->SetMouseCapture(this);
+    CaptureMouse();
     BeginParamChange();
-    GetFrame()->SetFocusWindow(this);
+    RequestFocus();
     rememberedValue_ = GetParam()->GetValue();
     lastPoint_ = point;
     dragging_ = true;
@@ -367,8 +366,7 @@ bool Knob::OnLeftDown(const Point& point, uint32_t)
 
 bool Knob::OnMouseMove(const Point& point, uint32_t modifiers)
 {
-    Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != this)
+    if (!HasMouseCapture())
         return false;
     if ((modifiers & kRightButton) != 0)
         return true;
@@ -383,10 +381,9 @@ bool Knob::OnMouseMove(const Point& point, uint32_t modifiers)
 
 bool Knob::OnLeftUp(const Point&, uint32_t)
 {
-    Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != this)
+    if (!HasMouseCapture())
         return true;
-    frame->ReleaseMouseCapture(this);
+    ReleaseMouse();
     EndParamChange();
     dragging_ = false;
     lastPoint_ = Point();
@@ -407,19 +404,17 @@ bool Knob::OnLeftDoubleClick(const Point& point, uint32_t modifiers)
 
 bool Knob::OnRightDown(const Point&, uint32_t)
 {
-    Frame* const frame = GetFrame();
-    if (frame != nullptr && frame->GetInput().GetCaptureWindow() != this)
-        frame->SetMouseCapture(this);
+    if (!HasMouseCapture())
+        CaptureMouse();
     InvalidateWhole();
     return true;
 }
 
 bool Knob::OnRightUp(const Point&, uint32_t)
 {
-    Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != this)
+    if (!HasMouseCapture())
         return true;
-    frame->ReleaseMouseCapture(this);
+    ReleaseMouse();
     InvalidateWhole();
     rightClicked.Emit();
     return true;
@@ -434,7 +429,8 @@ bool Knob::OnMouseWheelDelta(const Point&, int delta, uint32_t modifiers)
 
 float Knob::WheelStep(int delta, uint32_t modifiers, float sensitivity) const
 {
-    float step = PositionSpan() * 0.025f * wheelFactor_ * static_cast<float>(delta) / Frame::kWheelNotch * sensitivity;
+    float step =
+        PositionSpan() * 0.025f * wheelFactor_ * static_cast<float>(delta) / FrameCodes::kWheelNotch * sensitivity;
     if ((modifiers & kShift) != 0)
         step *= modifierFactor_;
     if ((modifiers & kCtrl) != 0)
@@ -546,13 +542,13 @@ void Knob::EditValueInline()
     const Point centre = GetFramePosition() + Point((edit.x1 + edit.x2) / 2, (edit.y1 + edit.y2) / 2);
     String text = readout_->GetText();
     const WindowRef self(this);
-    const bool accepted = Frame::EditTextInline(frame, centre, text, static_cast<int32_t>(readoutWidth_),
-                                                RefusedNumberEntryCharacters(), 0);
+    const bool accepted =
+        EditTextInline(centre, text, static_cast<int32_t>(readoutWidth_), RefusedNumberEntryCharacters(), 0);
     // The entry ran a message loop: anything may have gone meanwhile.
     if (!self)
         return;
     if (!accepted) {
-        frame->SetFocusWindow(this);
+        RequestFocus();
         return;
     }
     const std::optional<float> parsed = ParseValueText(text.Trimmed().ToLower());
@@ -561,7 +557,7 @@ void Knob::EditValueInline()
     const value_range<float> range = GetValueRange();
     SetUserValue(ClampInto(*parsed, range.minimum, range.maximum));
     if (self)
-        frame->SetFocusWindow(this);
+        RequestFocus();
 }
 
 String Knob::FormatClipboardValue(float value) const
@@ -595,7 +591,7 @@ void Knob::HandleValueCommand(int command)
     case kEdit: {
         // The window the frame keeps for this is its shared context menu, from which the command
         // comes; without one there is nothing to edit from.
-        Menu* const menu = GetFrame() != nullptr ? GetFrame()->GetSharedContextMenu() : nullptr;
+        Menu* const menu = GetFrameContextMenu();
         if (menu == nullptr)
             return;
         menu->Hide();

@@ -5,8 +5,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/DefaultFont.h"
 #include "ui/controls/ScrollView.h"
-#include "ui/core/Frame.h"
-#include "ui/core/FrameInput.h"
+#include "ui/core/FrameCodes.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/Image.h"
@@ -532,12 +531,12 @@ bool ListBox::OnLeftDown(const Point& point, uint32_t modifiers)
         return false;
     Frame* const frame = GetFrame();
     if (focusOnClick && frame != nullptr && IsVisible() && IsEnabled())
-        frame->SetFocusWindow(this);
-    if (shiftClickSignals && (modifiers & Frame::kShift) != 0) {
+        RequestFocus();
+    if (shiftClickSignals && (modifiers & FrameCodes::kShift) != 0) {
         shiftClicked.Emit();
         return true;
     }
-    if (altClickSignals && (modifiers & Frame::kAlt) != 0) {
+    if (altClickSignals && (modifiers & FrameCodes::kAlt) != 0) {
         altClicked.Emit();
         return true;
     }
@@ -552,13 +551,13 @@ bool ListBox::OnLeftDown(const Point& point, uint32_t modifiers)
         }
     }
     bool selected = false;
-    if (hit && multiSelect && (modifiers & Frame::kCtrl) != 0) {
+    if (hit && multiSelect && (modifiers & FrameCodes::kCtrl) != 0) {
         ListBoxItem& item = *items_[*hit];
         item.SetSelected(!item.IsSelected());
         selectionIndex = checked_value<unsigned int>(*hit);
         anchorIndex = *hit;
         selected = true;
-    } else if (hit && multiSelect && (modifiers & Frame::kShift) != 0) {
+    } else if (hit && multiSelect && (modifiers & FrameCodes::kShift) != 0) {
         SelectRange(*hit);
         selected = true;
     } else if (hit) {
@@ -581,8 +580,8 @@ bool ListBox::OnLeftDown(const Point& point, uint32_t modifiers)
 
 bool ListBox::OnLeftUp(const Point&, uint32_t)
 {
-    if (Frame* frame = GetFrame(); frame != nullptr && frame->GetInput().GetCaptureWindow() == this)
-        frame->ReleaseMouseCapture(this);
+    if (HasMouseCapture())
+        ReleaseMouse();
     InvalidateWhole();
     return true;
 }
@@ -592,7 +591,7 @@ bool ListBox::OnLeftDoubleClick(const Point& point, uint32_t modifiers)
     if (scrollOnly)
         return true;
     const std::optional<uint32_t> hit = ItemIndexAtPoint(point);
-    const bool modified = (modifiers & (Frame::kCtrl | Frame::kShift | Frame::kAlt)) != 0;
+    const bool modified = (modifiers & (FrameCodes::kCtrl | FrameCodes::kShift | FrameCodes::kAlt)) != 0;
     if ((multiSelect && modified) || !doubleClickSignals || !hit)
         return OnLeftDown(point, modifiers);
     if (Window* attached = items_[*hit]->GetAttachedWindow()) {
@@ -606,10 +605,10 @@ bool ListBox::OnLeftDoubleClick(const Point& point, uint32_t modifiers)
 
 bool ListBox::OnMouseWheelDelta(const Point& point, int delta, uint32_t modifiers)
 {
-    if (!wheelSignals || (modifiers & Frame::kCtrl) == 0 || (modifiers & Frame::kShift) == 0)
+    if (!wheelSignals || (modifiers & FrameCodes::kCtrl) == 0 || (modifiers & FrameCodes::kShift) == 0)
         return false;
     if (const std::optional<uint32_t> hit = ItemIndexAtPoint(point))
-        itemWheel.Emit(*hit, static_cast<float>(delta) / Frame::kWheelNotch);
+        itemWheel.Emit(*hit, static_cast<float>(delta) / FrameCodes::kWheelNotch);
     return true;
 }
 
@@ -669,7 +668,7 @@ bool ListBox::OnKeyDown(uint32_t key, uint32_t modifiers, bool)
     const checked_value<unsigned int> before = selectionIndex;
     if (hasSelection) {
         const auto target = static_cast<uint32_t>(std::clamp(selection + step, 0, count - 1));
-        if (multiSelect && (modifiers & Frame::kShift) != 0) {
+        if (multiSelect && (modifiers & FrameCodes::kShift) != 0) {
             SelectRange(target);
         } else {
             SelectItem(target, true);

@@ -1,7 +1,6 @@
 #include "ui/controls/ParamView.h"
 
 #include "controller/KeyValueCoding.h"
-#include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 
 namespace UI {
@@ -99,10 +98,10 @@ void ParamView<T>::SetControllerKeyPath(const String& path)
 {
     if (path.IsEmpty())
         return;
-    Frame* const frame = owner_->GetFrame();
-    if (frame == nullptr)
+    Controller::KeyValueCoding* const keys = owner_->GetFrameKeys();
+    if (keys == nullptr)
         return;
-    if (P* const found = Controller::KeyValueCoding::FindByKeyPath<P>(frame, path))
+    if (P* const found = Controller::KeyValueCoding::FindByKeyPath<P>(keys, path))
         SetParam(found);
 }
 

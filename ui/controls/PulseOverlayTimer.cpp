@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/core/Frame.h"
 #include "ui/core/WindowAnimator.h"
 #include "ui/core/WindowRef.h"
 
@@ -23,8 +22,8 @@ PulseOverlayTimer::PulseOverlayTimer(Frame* frame, Window* parent, const String&
 
 PulseOverlayTimer::~PulseOverlayTimer()
 {
-    if (Frame* const frame = GetFrame())
-        frame->GetWindowAnimator().CancelWindow(this);
+    if (WindowAnimator* const animator = GetFrameAnimator())
+        animator->CancelWindow(this);
     const std::vector<Entry> clients = std::move(clients_);
     clients_.clear();
     for (const Entry& entry : clients) {
@@ -64,8 +63,8 @@ void PulseOverlayTimer::RemoveClient(PulseOverlayTimerClient* client)
     timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
     if (!clients_.empty())
         return;
-    if (Frame* const frame = GetFrame())
-        frame->GetWindowAnimator().CancelWindow(this);
+    if (WindowAnimator* const animator = GetFrameAnimator())
+        animator->CancelWindow(this);
     SetPhase(kStopped);
 }
 
@@ -111,7 +110,7 @@ void PulseOverlayTimer::SetPhase(int phase)
     if (phase != kStopped && GetFrame() != nullptr) {
         // The completion may outlive the timer until the animator's next tick.
         const WindowRef self(this);
-        GetFrame()->GetWindowAnimator().StartValue(kAnimationKey, this, from, to, std::nullopt, [self] {
+        GetFrameAnimator()->StartValue(kAnimationKey, this, from, to, std::nullopt, [self] {
             if (auto* timer = static_cast<PulseOverlayTimer*>(self.Get()))
                 timer->OnPhaseFinished();
         });

@@ -1,7 +1,6 @@
 #include "ui/controls/ResizeButton.h"
 
 #include "ui/core/FocusWalk.h"
-#include "ui/core/Frame.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Image.h"
 

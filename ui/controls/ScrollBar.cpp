@@ -5,8 +5,7 @@
 #include <cstdint>
 
 #include "ui/canvas/Canvas.h"
-#include "ui/core/Frame.h"
-#include "ui/core/FrameInput.h"
+#include "ui/core/FrameCodes.h"
 #include "ui/core/PlatformSupport.h"
 
 namespace UI {
@@ -120,7 +119,7 @@ bool ScrollBar::OnLeftDown(const Point& point, uint32_t)
     Frame* const frame = GetFrame();
     const auto capture = [&] {
         if (frame != nullptr)
-            frame->SetMouseCapture(this);
+            CaptureMouse();
         InvalidateWhole();
     };
     // A tenth of a page per button step, truncated toward zero.
@@ -165,8 +164,8 @@ bool ScrollBar::OnLeftDown(const Point& point, uint32_t)
 
 bool ScrollBar::OnLeftUp(const Point&, uint32_t)
 {
-    if (Frame* frame = GetFrame(); frame != nullptr && frame->GetInput().GetCaptureWindow() == this)
-        frame->ReleaseMouseCapture(this);
+    if (HasMouseCapture())
+        ReleaseMouse();
     dragMode_ = kNoDrag;
     thumbPressed_ = false;
     InvalidateWhole();
@@ -190,10 +189,10 @@ bool ScrollBar::OnMouseWheelDelta(const Point&, int delta, uint32_t modifiers)
 {
     if (IsRangeEmpty())
         return true;
-    double change = -static_cast<double>(delta) / Frame::kWheelNotch * wheelStep_;
-    if ((modifiers & Frame::kShift) != 0)
+    double change = -static_cast<double>(delta) / FrameCodes::kWheelNotch * wheelStep_;
+    if ((modifiers & FrameCodes::kShift) != 0)
         change *= 10.0;
-    if ((modifiers & Frame::kCtrl) != 0)
+    if ((modifiers & FrameCodes::kCtrl) != 0)
         change /= 3.0;
     SetPosition(RoundAway(position_ + change));
     return true;

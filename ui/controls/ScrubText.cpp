@@ -14,8 +14,7 @@
 #include "ui/controls/Menu.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
-#include "ui/core/Frame.h"
-#include "ui/core/FrameInput.h"
+#include "ui/core/FrameCodes.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowRef.h"
 #include "ui/graphics/DIBits.h"
@@ -190,7 +189,7 @@ void ScrubText::UpdateText()
     }
     shownText_ = std::move(shown);
     if (IsFocused() && !fixedTextWidth.IsValid() && GetFrame() != nullptr)
-        GetFrame()->UpdateFocusIndicator(false);
+        UpdateFrameFocusIndicator();
     DropImage();
     InvalidateWhole();
 }
@@ -213,7 +212,7 @@ Font* ScrubText::TextFont() const
 int32_t ScrubText::MeasureShownText() const
 {
     Font* const font = TextFont();
-    const float scale = GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
+    const float scale = GetFrameDisplayScale();
     return font != nullptr ? font->GetStringWidth(shownText_, scale) : 0;
 }
 
@@ -223,7 +222,7 @@ void ScrubText::RenderText()
     Font* const font = TextFont();
     if (shownText_.IsEmpty() || font == nullptr)
         return;
-    const float scale = GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
+    const float scale = GetFrameDisplayScale();
     const int32_t width = font->GetStringWidth(shownText_, scale);
     if (width <= 0 || font->GetHeight() <= 0)
         return;
@@ -287,7 +286,7 @@ void ScrubText::OnFocusIn()
 
 bool ScrubText::HoldsCapture() const
 {
-    return GetFrame() != nullptr && GetFrame()->GetInput().GetCaptureWindow() == this;
+    return HasMouseCapture();
 }
 
 void ScrubText::SetValueFromUser(float value)
@@ -309,9 +308,9 @@ void ScrubText::SwapWithBaseline(bool touch, bool undo)
 
 bool ScrubText::OnLeftDown(const Point& point, uint32_t modifiers)
 {
-    const bool alt = (modifiers & Frame::kAlt) != 0;
-    const bool shift = (modifiers & Frame::kShift) != 0;
-    const bool ctrl = (modifiers & Frame::kCtrl) != 0;
+    const bool alt = (modifiers & FrameCodes::kAlt) != 0;
+    const bool shift = (modifiers & FrameCodes::kShift) != 0;
+    const bool ctrl = (modifiers & FrameCodes::kCtrl) != 0;
     if (alt && (!shift || ctrl)) {
         Touched.Emit();
         ResetToDefault();
@@ -327,11 +326,11 @@ bool ScrubText::OnLeftDown(const Point& point, uint32_t modifiers)
     if (!self)
         return true;
     if (takesFocus && GetFrame() != nullptr)
-        GetFrame()->SetFocusWindow(this);
+        RequestFocus();
     DragStarted.Emit();
     if (!self || GetFrame() == nullptr)
         return true;
-    GetFrame()->SetMouseCapture(this);
+    CaptureMouse();
     pressPoint_ = point;
     lastPoint_ = point;
     OnScrubBegin();
@@ -352,9 +351,9 @@ bool ScrubText::OnMouseMove(const Point& point, uint32_t modifiers)
         (std::abs(point.x - pressPoint_->x) > kPressSlack || std::abs(point.y - pressPoint_->y) > kPressSlack))
         pressPoint_.reset();
     float delta = CombineDragDelta(static_cast<float>(point.x - last.x) * k, static_cast<float>(last.y - point.y) * k);
-    if ((modifiers & Frame::kShift) != 0)
+    if ((modifiers & FrameCodes::kShift) != 0)
         delta *= 10.0f;
-    if ((modifiers & Frame::kCtrl) != 0)
+    if ((modifiers & FrameCodes::kCtrl) != 0)
         delta *= 0.1f;
     if (logarithmic || logarithmicDrag)
         delta = LogScaleDelta(delta, GetParam()->GetValue(), GetParam()->GetRange(), displayRange);
@@ -368,7 +367,7 @@ bool ScrubText::OnLeftUp(const Point&, uint32_t)
     if (!HoldsCapture())
         return false;
     const WindowRef self(this);
-    GetFrame()->ReleaseMouseCapture(this);
+    ReleaseMouse();
     lastPoint_.reset();
     OnScrubEnd();
     pressPoint_.reset();
@@ -383,7 +382,7 @@ bool ScrubText::OnLeftUp(const Point&, uint32_t)
 
 bool ScrubText::OnLeftDoubleClick(const Point&, uint32_t modifiers)
 {
-    if ((modifiers & Frame::kShift) != 0 && baseline_)
+    if ((modifiers & FrameCodes::kShift) != 0 && baseline_)
         SwapWithBaseline(false, false);
     else
         EditInline();
@@ -396,10 +395,10 @@ bool ScrubText::OnMouseWheelDelta(const Point&, int delta, uint32_t modifiers)
     if (!wheelEnabled)
         return false;
     const float multiplier = GetFloatProperty(kWheelDeltaMultiplier).value_or(1.0f);
-    float step = static_cast<float>(delta) * multiplier / Frame::kWheelNotch * dragSensitivity_;
-    if ((modifiers & Frame::kShift) != 0)
+    float step = static_cast<float>(delta) * multiplier / FrameCodes::kWheelNotch * dragSensitivity_;
+    if ((modifiers & FrameCodes::kShift) != 0)
         step *= 10.0f;
-    if ((modifiers & Frame::kCtrl) != 0)
+    if ((modifiers & FrameCodes::kCtrl) != 0)
         step *= 0.1f;
     if (logarithmic)
         step = LogScaleDelta(step, GetParam()->GetValue(), GetParam()->GetRange(), displayRange);
@@ -413,9 +412,9 @@ bool ScrubText::OnMouseWheelDelta(const Point&, int delta, uint32_t modifiers)
 
 float ScrubText::StepFor(float step, uint32_t modifiers) const
 {
-    if ((modifiers & Frame::kShift) != 0)
+    if ((modifiers & FrameCodes::kShift) != 0)
         step *= 10.0f;
-    if ((modifiers & Frame::kCtrl) != 0)
+    if ((modifiers & FrameCodes::kCtrl) != 0)
         step *= 0.1f;
     const std::optional<checked_value<float>> keyboardDelta = GetCheckedFloatProperty(kKeyboardDelta);
     step *= keyboardDelta && keyboardDelta->IsValid() ? keyboardDelta->Get() : keyboardStepMultiplier;
@@ -426,7 +425,7 @@ float ScrubText::StepFor(float step, uint32_t modifiers) const
 
 bool ScrubText::OnKeyDown(uint32_t key, uint32_t modifiers, bool)
 {
-    if ((modifiers & Frame::kAlt) != 0)
+    if ((modifiers & FrameCodes::kAlt) != 0)
         return false;
     float step = 0.0f;
     switch (static_cast<int>(key)) {
@@ -482,9 +481,9 @@ bool ScrubText::OnRightDown(const Point& point, uint32_t)
     Frame* const frame = GetFrame();
     if (frame == nullptr)
         return false;
-    if (frame->GetInput().GetCaptureWindow() != nullptr)
+    if (GetFrameCaptureWindow() != nullptr)
         return true;
-    Menu* const menu = frame->GetSharedContextMenu();
+    Menu* const menu = GetFrameContextMenu();
     if (menu == nullptr)
         return false;
     menu->Clear();

@@ -1,5 +1,5 @@
 #include "ui/controls/Slider.h"
-#include "ui/core/FrameInput.h"
+#include "ui/core/FrameCodes.h"
 #include "ui/core/KeyCodes.h"
 
 #include <algorithm>
@@ -15,7 +15,6 @@
 #include "ui/canvas/EnumPropertyType.h"
 #include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
@@ -378,8 +377,7 @@ void Slider::MoveToPoint(const Point& point)
 
 bool Slider::HoldsCapture() const
 {
-    const Frame* const frame = GetFrame();
-    return frame != nullptr && frame->GetInput().GetCaptureWindow() == this;
+    return HasMouseCapture();
 }
 
 void Slider::TakeFocus()
@@ -388,14 +386,12 @@ void Slider::TakeFocus()
         FocusRequested.Emit();
         return;
     }
-    if (Frame* frame = GetFrame())
-        frame->SetFocusWindow(this);
+    RequestFocus();
 }
 
 void Slider::CaptureAndFocus()
 {
-    if (Frame* frame = GetFrame())
-        frame->SetMouseCapture(this);
+    CaptureMouse();
     TakeFocus();
     Captured.Emit();
 }
@@ -530,14 +526,14 @@ void Slider::OnTimer(uint32_t id)
 
 bool Slider::OnLeftDown(const Point& point, uint32_t modifiers)
 {
-    if (passShiftClicks_ && (modifiers & Frame::kShift) != 0)
+    if (passShiftClicks_ && (modifiers & FrameCodes::kShift) != 0)
         return false;
     return HandlePress(point);
 }
 
 bool Slider::OnLeftDoubleClick(const Point& point, uint32_t modifiers)
 {
-    if (passShiftClicks_ && (modifiers & Frame::kShift) != 0)
+    if (passShiftClicks_ && (modifiers & FrameCodes::kShift) != 0)
         return false;
     if (!doubleClickEdits)
         return OnLeftDown(point, modifiers);
@@ -556,7 +552,7 @@ bool Slider::OnLeftUp(const Point&, uint32_t)
 {
     if (!HoldsCapture())
         return true;
-    GetFrame()->ReleaseMouseCapture(this);
+    ReleaseMouse();
     dragOffset_ = checked_value<int>();
     mode_ = kIdle;
     dragStart_ = checked_value<unsigned int>();
@@ -593,7 +589,7 @@ bool Slider::OnMouseMove(const Point& point, uint32_t modifiers)
     const int off = dragOffset_.ValueOr(0);
     const unsigned int start = dragStart_.ValueOr(position_);
     const std::optional<checked_value<float>> sensitivity = GetCheckedFloatProperty(kSensitivity);
-    if (snapPositions.empty() && (modifiers & Frame::kCtrl) != 0) {
+    if (snapPositions.empty() && (modifiers & FrameCodes::kCtrl) != 0) {
         int before = 0;
         int after = 0;
         GetHandleExtents(before, after);
@@ -669,7 +665,7 @@ void Slider::GetInlineEditPlacement(int& width, Point& centre) const
     if (inlineEditMeasuringText.IsValid()) {
         Canvas* const canvas = GetCanvas();
         Font* const font = canvas != nullptr ? canvas->GetFont(kInlineEditFontId) : nullptr;
-        const float scale = GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
+        const float scale = GetFrameDisplayScale();
         measured = font != nullptr ? font->GetTextWidth(inlineEditMeasuringText.Get(), scale) : 0;
     }
     if (IsVertical()) {
@@ -714,8 +710,8 @@ void Slider::EditReadoutInline()
     String text = inlineEditMeasuringText.IsValid() ? inlineEditMeasuringText.Get()
                                                     : (GetReadout() != nullptr ? GetReadout()->GetText() : String(""));
     const WindowRef self(this);
-    const bool accepted = Frame::EditTextInline(GetFrame(), GetFramePosition() + centre, text, width, rejected,
-                                                inlineEditAlignment.ValueOr(0));
+    const bool accepted =
+        EditTextInline(GetFramePosition() + centre, text, width, rejected, inlineEditAlignment.ValueOr(0));
     // The entry ran a message loop: anything may have gone meanwhile.
     if (!self)
         return;

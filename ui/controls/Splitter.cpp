@@ -1,8 +1,6 @@
 #include "ui/controls/Splitter.h"
 
 #include "ui/core/Cursor.h"
-#include "ui/core/Frame.h"
-#include "ui/core/FrameInput.h"
 #include "ui/graphics/DrawContext.h"
 
 namespace UI {
@@ -38,8 +36,7 @@ void Splitter::Report(int32_t coordinate)
 
 bool Splitter::OnLeftDown(const Point& point, uint32_t)
 {
-    if (Frame* frame = GetFrame())
-        frame->SetMouseCapture(this);
+    CaptureMouse();
     grabOffset_ = orientation_ == kVertical ? point.y : point.x;
     dragging_ = true;
     return true;
@@ -47,8 +44,7 @@ bool Splitter::OnLeftDown(const Point& point, uint32_t)
 
 bool Splitter::OnMouseMove(const Point& point, uint32_t)
 {
-    Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != this || !dragging_)
+    if (!HasMouseCapture() || !dragging_)
         return false;
     if (live_)
         Report(NewCoordinate(point));
@@ -57,10 +53,9 @@ bool Splitter::OnMouseMove(const Point& point, uint32_t)
 
 bool Splitter::OnLeftUp(const Point& point, uint32_t)
 {
-    Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != this)
+    if (!HasMouseCapture())
         return true;
-    frame->ReleaseMouseCapture(this);
+    ReleaseMouse();
     const int32_t coordinate = NewCoordinate(point);
     const bool report = dragging_ && !live_;
     grabOffset_ = 0;

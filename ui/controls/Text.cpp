@@ -5,7 +5,6 @@
 
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/EnumPropertyType.h"
-#include "ui/core/Frame.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
@@ -198,7 +197,7 @@ void Text::SetBackgroundColor(std::optional<uint32_t> color)
 
 float Text::DisplayScale() const
 {
-    return GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
+    return GetFrameDisplayScale();
 }
 
 int32_t Text::MeasureText(const String& text) const

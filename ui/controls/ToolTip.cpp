@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ui/canvas/Canvas.h"
-#include "ui/core/Frame.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
 
@@ -51,7 +50,7 @@ Font* ToolTip::GetTipFont() const
 
 float ToolTip::GetTipScale() const
 {
-    return GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
+    return GetFrameDisplayScale();
 }
 
 std::vector<uint32_t> ToolTip::FindBreaks(Font& font, float scale) const

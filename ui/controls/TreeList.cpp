@@ -9,7 +9,6 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/graphics/DIBits.h"

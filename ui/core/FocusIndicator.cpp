@@ -1,6 +1,5 @@
 #include "ui/core/FocusIndicator.h"
 
-#include "ui/core/Frame.h"
 #include "ui/core/WindowAnimator.h"
 
 namespace UI {
@@ -8,10 +7,10 @@ namespace UI {
 void FocusIndicatorBase::MoveTo(const Rect& rect, int style, bool immediate)
 {
     Window* const window = dynamic_cast<Window*>(this);
-    Frame* const frame = window != nullptr ? window->GetFrame() : nullptr;
-    if (frame == nullptr)
+    WindowAnimator* const frameAnimator = window != nullptr ? window->GetFrameAnimator() : nullptr;
+    if (frameAnimator == nullptr)
         return;
-    WindowAnimator& animator = frame->GetWindowAnimator();
+    WindowAnimator& animator = *frameAnimator;
     if (moving_)
         animator.Finish(moveAnimation_);
     if (style != lastStyle_) {

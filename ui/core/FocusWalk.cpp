@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 
 namespace UI {
@@ -94,7 +93,7 @@ Quendle::CanFocus* FindFocusableWindow(uint32_t direction, Window* window)
         if (Quendle::CanFocus* found = SearchAfter(direction, w))
             return found;
     }
-    Window* const root = window->GetFrame() != nullptr ? window->GetFrame()->GetRootWindow() : nullptr;
+    Window* const root = window->GetFrameRootWindow();
     if (root == nullptr)
         return nullptr;
     if (Quendle::CanFocus* found = Accepting(root))

@@ -58,18 +58,19 @@ FrameToolCreator GetFrameToolCreator()
 
 Frame::Frame(Canvas* canvas, const Point& origin, const Rect& rect, const String& name)
     : Object(name), focus_(std::make_unique<FrameFocus>(*this)), input_(std::make_unique<FrameInput>(*this)),
-      overlays_(std::make_unique<FrameOverlays>(*this)), dropTargets_(std::make_unique<FrameDropTargets>(*this)),
-      canvas_(canvas), animator_(std::make_unique<WindowAnimator>(this)), width_(static_cast<int32_t>(rect.Width())),
+      overlays_(std::make_unique<FrameOverlays>(*this)),
+      dropTargets_(std::make_unique<FrameDropTargets>(*this)), host_{canvas, nullptr, nullptr},
+      animator_(std::make_unique<WindowAnimator>(this)), width_(static_cast<int32_t>(rect.Width())),
       height_(static_cast<int32_t>(rect.Height())), origin_(origin), rect_(rect)
 {
     if (toolCreator != nullptr)
         tool_ = toolCreator(*this);
-    if (canvas_ != nullptr) {
-        canvas_->AddFrame(this);
-        if (!canvas_->HasFonts()) {
-            const auto font = std::make_shared<Font>(canvas_, FontDescription("Arial", 11));
+    if (host_.canvas != nullptr) {
+        host_.canvas->AddFrame(this);
+        if (!host_.canvas->HasFonts()) {
+            const auto font = std::make_shared<Font>(host_.canvas, FontDescription("Arial", 11));
             for (int32_t id = 0; id <= 2; ++id)
-                canvas_->SetFont(id, font);
+                host_.canvas->SetFont(id, font);
         }
     }
     dirtyRects_.push_back(rect_);
@@ -106,8 +107,8 @@ Frame::~Frame()
                 std::find(topLevelWindows_.begin(), topLevelWindows_.end(), window) != topLevelWindows_.end())
                 delete window;
         }
-        if (canvas_ != nullptr) {
-            canvas_->RemoveFrame(this);
+        if (host_.canvas != nullptr) {
+            host_.canvas->RemoveFrame(this);
             if (tool_ != nullptr)
                 tool_->OnFrameTearDown();
         }
@@ -130,7 +131,7 @@ bool Frame::PostCommand(const String& command, Window* sender)
 
 bool Frame::HandleCommand(Command::CommandInvocation& invocation)
 {
-    return canvas_ != nullptr && canvas_->GetCommandManager().Invoke(invocation);
+    return host_.canvas != nullptr && host_.canvas->GetCommandManager().Invoke(invocation);
 }
 
 bool Frame::PreviewMouseEvent(uint32_t, Point&, uint32_t, float, float)
@@ -140,25 +141,25 @@ bool Frame::PreviewMouseEvent(uint32_t, Point&, uint32_t, float, float)
 
 boost::any Frame::ValueForKey(const String& key)
 {
-    return canvas_ != nullptr ? canvas_->ValueForKey(key) : boost::any();
+    return host_.canvas != nullptr ? host_.canvas->ValueForKey(key) : boost::any();
 }
 
 void Frame::AttachHost(Win::WindowHandle handle, DrawContext* drawContext)
 {
-    if (handle == nativeHandle_ && drawContext == drawContext_)
+    if (handle == host_.nativeHandle && drawContext == drawContext_)
         return;
-    nativeHandle_ = handle;
+    host_.nativeHandle = handle;
     drawContext_ = drawContext;
     // A new attachment posts its update afresh; the requests made while attaching (the indicator's
     // hiding among them) share that one message.
-    if (hostWindow_ != nullptr)
-        hostWindow_->ResetUpdateThrottle();
+    if (host_.hostWindow != nullptr)
+        host_.hostWindow->ResetUpdateThrottle();
     focus_->MakeFocusIndicator();
-    if (hostWindow_ != nullptr) {
+    if (host_.hostWindow != nullptr) {
         // The host's overlay lives with its native window: none while detached.
-        overlays_->SetOverlayPlatform(handle != nullptr ? hostWindow_->GetAnimationService() : nullptr);
+        overlays_->SetOverlayPlatform(handle != nullptr ? host_.hostWindow->GetAnimationService() : nullptr);
         if (handle != nullptr) {
-            displayScale_ = hostWindow_->GetDisplayScale();
+            displayScale_ = host_.hostWindow->GetDisplayScale();
             scaleKnown_ = true;
         }
     }
@@ -167,16 +168,16 @@ void Frame::AttachHost(Win::WindowHandle handle, DrawContext* drawContext)
     dirtyRects_.assign(1, Rect(0, width_ - 1, 0, height_ - 1));
     backgroundDirty_ = true;
     overlays_->MarkAllDirty();
-    if (hostWindow_ != nullptr) {
-        input_->SetMouseInside(handle != nullptr && hostWindow_->IsMouseOver());
+    if (host_.hostWindow != nullptr) {
+        input_->SetMouseInside(handle != nullptr && host_.hostWindow->IsMouseOver());
         if (handle != nullptr)
-            hostWindow_->RequestUpdate();
+            host_.hostWindow->RequestUpdate();
     }
 }
 
 float Frame::GetDisplayScale() const
 {
-    return hostWindow_ != nullptr ? hostWindow_->GetDisplayScale() : 1.0f;
+    return host_.hostWindow != nullptr ? host_.hostWindow->GetDisplayScale() : 1.0f;
 }
 
 void Frame::SetBackgroundImage(std::shared_ptr<DIBits> image)
@@ -270,8 +271,8 @@ void Frame::OnWindowRemoved(Window* window)
 {
     if (window == nullptr)
         return;
-    if (canvas_ != nullptr)
-        canvas_->ForgetWindow(window);
+    if (host_.canvas != nullptr)
+        host_.canvas->ForgetWindow(window);
     animator_->CancelWindow(window);
     focus_->ForgetFocusIndicator(window);
     if (accessibilityRoot_ != nullptr)
@@ -365,11 +366,11 @@ void Frame::ReleaseMouseCapture(Window* window)
 
 void Frame::ActivateHostWindow()
 {
-    if (nativeHandle_ == nullptr || canvas_ == nullptr || !canvas_->GetTakeFocus())
+    if (host_.nativeHandle == nullptr || host_.canvas == nullptr || !host_.canvas->GetTakeFocus())
         return;
     Native::PlatformSupportFactoryImpl& platform = Native::PlatformSupportFactoryImpl::Get();
-    if (!platform.HasFocus(FrameInput::NativeWindow(nativeHandle_)))
-        platform.SetFocus(FrameInput::NativeWindow(nativeHandle_));
+    if (!platform.HasFocus(FrameInput::NativeWindow(host_.nativeHandle)))
+        platform.SetFocus(FrameInput::NativeWindow(host_.nativeHandle));
 }
 
 bool Frame::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_t modifiers, float dx, float dy)
@@ -455,10 +456,10 @@ void Frame::InvalidateRect(Window* window, const Rect& rect, bool immediate)
     } else {
         backgroundDirty_ = true;
     }
-    if (nativeHandle_ != nullptr && hostWindow_ != nullptr) {
-        hostWindow_->InvalidateNative(clipped);
+    if (host_.nativeHandle != nullptr && host_.hostWindow != nullptr) {
+        host_.hostWindow->InvalidateNative(clipped);
         if (immediate)
-            hostWindow_->RequestUpdate();
+            host_.hostWindow->RequestUpdate();
     }
 }
 
@@ -581,8 +582,8 @@ void Frame::Paint(bool allowHighlight)
         DrawDirtyRects(rects, highlight);
     overlays_->DrawDirtyOverlays(rects, highlight);
     SetOperationHighlight(operationHighlight);
-    if (!dirtyRects_.empty() && nativeHandle_ != nullptr && hostWindow_ != nullptr)
-        hostWindow_->RequestUpdate();
+    if (!dirtyRects_.empty() && host_.nativeHandle != nullptr && host_.hostWindow != nullptr)
+        host_.hostWindow->RequestUpdate();
     painting_ = false;
 }
 
@@ -643,7 +644,7 @@ void Frame::DrawDirtyRects(const std::vector<Rect>& rects, bool highlight)
             }
         }
     }
-    dc.Present(rects, nativeHandle_);
+    dc.Present(rects, host_.nativeHandle);
 }
 
 void Frame::PaintDesignOverlay(const Rect& area)
@@ -709,14 +710,14 @@ Native::AccessibilityServerRoot* Frame::GetAccessibilityRoot()
 
 bool Frame::LoadLayout()
 {
-    if (layoutKey_.IsEmpty() || canvas_ == nullptr)
+    if (layoutKey_.IsEmpty() || host_.canvas == nullptr)
         return false;
     return LoadLayoutFile(this, nullptr, layoutKey_);
 }
 
 bool Frame::SaveLayout()
 {
-    if (layoutKey_.IsEmpty() || canvas_ == nullptr)
+    if (layoutKey_.IsEmpty() || host_.canvas == nullptr)
         return false;
     return SaveLayoutFile(this, nullptr, layoutKey_, LayoutSaveOptions{false, false, false, false, false});
 }
@@ -772,7 +773,7 @@ void Frame::CopyAreaToClipboard()
         for (uint32_t x = 0; x < width; ++x)
             put(pixel[x], 4);
     }
-    Util::SetClipboard(nativeHandle_, Win::CF_DIB, bytes, String());
+    Util::SetClipboard(host_.nativeHandle, Win::CF_DIB, bytes, String());
 }
 
 }  // namespace UI

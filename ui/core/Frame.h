@@ -18,6 +18,8 @@
 #include "controller/Object.h"
 #include "controller/Signal.h"
 #include "platform/system/Clipboard.h"
+#include "ui/core/FrameCodes.h"
+#include "ui/core/FrameHost.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/WindowRef.h"
 
@@ -61,9 +63,10 @@ struct DIBits;
 // mouse capture and the dirty rectangles that the next paint pass repaints. Key paths given to a
 // frame resolve from its canvas. The focus and keys, the mouse's routing, the overlay layers and
 // the drop targets are kept by helpers the frame owns; it keeps painting, layout and the host.
+// Its input codes are FrameCodes'; what a control asks of its frame, Window answers.
 //
 // UI thread only.
-class Frame : public Object, public Controller::KeyValueCoding {
+class Frame : public Object, public Controller::KeyValueCoding, public FrameCodes {
 public:
     static constexpr uint32_t kColorSlotCount = 8;
 
@@ -76,34 +79,6 @@ public:
     class SmoothAnimationRenderer;
     // A published drop format: whether it is a file kind, and its name.
     using DropFormat = std::pair<bool, String>;
-
-    // What the window procedure delivers.
-    enum MouseEventKind : uint32_t {
-        kLeftDown = 0,
-        kLeftUp = 1,
-        kLeftDoubleClick = 2,
-        kRightDown = 3,
-        kRightUp = 4,
-        kRightDoubleClick = 5,
-        kMouseMove = 6,
-        kMouseWheel = 7,
-        // Decides the cursor only; no window receives it.
-        kCursorRefresh = 8,
-    };
-    enum Modifier : uint32_t {
-        kLeftButton = 1,
-        kMiddleButton = 2,
-        kRightButton = 4,
-        kCtrl = 8,
-        kShift = 16,
-        kAlt = 64,
-    };
-    // Wheel amounts arrive in units of this many per notch.
-    static constexpr int kWheelNotch = 120;
-    enum KeyEventKind : uint32_t { kKeyDown = 0, kKeyUp = 1, kKeyCharacter = 2 };
-    // What is being dispatched: each dispatch sets it and restores the previous value on exit.
-    enum InputSource : uint32_t { kMouseInput = 0, kKeyInput = 1, kNoInput = 3 };
-    static constexpr uint32_t kTabKey = 9;
 
     // A walk over the windows under a point: pre-visits run parents first, post-visits children
     // first (topmost child down). A result of Stop ends the walk, which then reports true.
@@ -161,7 +136,7 @@ public:
     // Key-value coding: answered by the canvas.
     boost::any ValueForKey(const String& key) override;
 
-    Canvas* GetCanvas() const { return canvas_; }
+    Canvas* GetCanvas() const { return host_.canvas; }
     // The animations of this frame's windows, stepped by the canvas tick.
     WindowAnimator& GetWindowAnimator() { return *animator_; }
     // The tool installed from above the window core (the run-time designer); while it is on it
@@ -182,13 +157,15 @@ public:
     const FrameDropTargets& GetDropTargets() const { return *dropTargets_; }
 
     // [ui-thread] The host window that carries the frame sets itself here (and null when it goes).
-    void SetHostWindow(Native::HostWindow* host) { hostWindow_ = host; }
-    Native::HostWindow* GetHostWindow() const { return hostWindow_; }
+    void SetHostWindow(Native::HostWindow* host) { host_.hostWindow = host; }
+    Native::HostWindow* GetHostWindow() const { return host_.hostWindow; }
+    // The canvas, host window and native handle together, as the designer's decision reads them.
+    const FrameHost& GetHostState() const { return host_; }
     // [ui-thread] Binds the frame to a native window and the draw context it paints into; null
     // for both detaches it. The whole frame becomes dirty, and the focus indicator is made anew
     // by the canvas's factory, hidden.
     void AttachHost(Win::WindowHandle handle, DrawContext* drawContext);
-    Win::WindowHandle GetNativeHandle() const { return nativeHandle_; }
+    Win::WindowHandle GetNativeHandle() const { return host_.nativeHandle; }
     DrawContext* GetDrawContext() const { return drawContext_; }
     // The host's display scale; 1 without a host window.
     float GetDisplayScale() const;
@@ -428,11 +405,9 @@ private:
     std::unique_ptr<FrameDropTargets> dropTargets_;
     Signal<> activeDialogSignal_;
     Signal<> resizedSignal_;
-    Canvas* canvas_ = nullptr;
+    FrameHost host_;
     std::unique_ptr<WindowAnimator> animator_;
     std::unique_ptr<FrameTool> tool_;
-    Native::HostWindow* hostWindow_ = nullptr;
-    Win::WindowHandle nativeHandle_ = nullptr;
     DrawContext* drawContext_ = nullptr;
     int32_t width_ = 0;
     int32_t height_ = 0;

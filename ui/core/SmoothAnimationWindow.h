@@ -1,14 +1,11 @@
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
 #include <boost/container/small_vector.hpp>
 
-#include "ui/core/FrameOverlays.h"
-#include "ui/core/OverlayRecord.h"
 #include "ui/core/OverlayWindow.h"
 
 namespace UI {
@@ -44,35 +41,14 @@ public:
     // [ui-thread] Hands the window to its frame's smooth-animation renderer and answers whether
     // the frame took it; false, and nothing happens, without a frame. The meters and scopes call
     // it once they are built.
-    bool RegisterAnimation()
-    {
-        Frame* const frame = GetFrame();
-        if (frame == nullptr)
-            return false;
-        // The frame attaches the window only to its own layer record, and only once.
-        const Frame::OverlayRecord* const record = frame->GetOverlays().FindOverlayRecord(this);
-        if (record == nullptr || record->animationWindow != nullptr)
-            return false;
-        frame->AddSmoothAnimationWindow(this);
-        return record->animationWindow == this;
-    }
+    bool RegisterAnimation();
     // A window that joins another frame (a flex view's window does when its view is attached)
     // animates there from then on.
     void OnFrameChanged() override { RegisterAnimation(); }
     // [ui-thread] One patch over the whole window in device pixels (the host's display scale, 1
     // without a host), each side rounded half away from zero: what a window reports when it
     // redrew everything.
-    AnimationRenderResult GetFullUpdateRegion() const
-    {
-        const Frame* const frame = GetFrame();
-        const float scale = frame != nullptr ? frame->GetDisplayScale() : 1.0f;
-        AnimationRenderResult result;
-        AnimationRenderResult::Patch whole;
-        whole.width = static_cast<int32_t>(std::lround(static_cast<float>(GetWidth()) * scale));
-        whole.height = static_cast<int32_t>(std::lround(static_cast<float>(GetHeight()) * scale));
-        result.patches.push_back(whole);
-        return result;
-    }
+    AnimationRenderResult GetFullUpdateRegion() const;
 
     // [ui-thread, from the renderer] Draws the next frame into the context (device pixels at its
     // scale) and reports what changed; `full` is false on the display frames that pacing skips,

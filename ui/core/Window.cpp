@@ -301,6 +301,81 @@ float Window::GetHostedDisplayScale() const
     return frame_ != nullptr && frame_->GetHostWindow() != nullptr ? frame_->GetDisplayScale() : 1.0f;
 }
 
+void Window::CaptureMouse()
+{
+    if (frame_ != nullptr)
+        frame_->SetMouseCapture(this);
+}
+
+void Window::ReleaseMouse()
+{
+    if (frame_ != nullptr)
+        frame_->ReleaseMouseCapture(this);
+}
+
+bool Window::HasMouseCapture() const
+{
+    return frame_ != nullptr && frame_->GetInput().GetCaptureWindow() == this;
+}
+
+Window* Window::GetFrameCaptureWindow() const
+{
+    return frame_ != nullptr ? frame_->GetInput().GetCaptureWindow() : nullptr;
+}
+
+void Window::RequestFocus()
+{
+    if (frame_ != nullptr)
+        frame_->SetFocusWindow(this);
+}
+
+void Window::UpdateFrameFocusIndicator()
+{
+    if (frame_ != nullptr)
+        frame_->UpdateFocusIndicator(false);
+}
+
+Window* Window::GetFrameRootWindow() const
+{
+    return frame_ != nullptr ? frame_->GetRootWindow() : nullptr;
+}
+
+float Window::GetFrameDisplayScale() const
+{
+    return frame_ != nullptr ? frame_->GetDisplayScale() : 1.0f;
+}
+
+Native::HostWindow* Window::GetFrameHostWindow() const
+{
+    return frame_ != nullptr ? frame_->GetHostWindow() : nullptr;
+}
+
+Win::WindowHandle Window::GetFrameNativeHandle() const
+{
+    return frame_ != nullptr ? frame_->GetNativeHandle() : nullptr;
+}
+
+Menu* Window::GetFrameContextMenu() const
+{
+    return frame_ != nullptr ? frame_->GetSharedContextMenu() : nullptr;
+}
+
+WindowAnimator* Window::GetFrameAnimator() const
+{
+    return frame_ != nullptr ? &frame_->GetWindowAnimator() : nullptr;
+}
+
+Controller::KeyValueCoding* Window::GetFrameKeys() const
+{
+    return frame_;
+}
+
+bool Window::EditTextInline(const Point& framePoint, String& text, std::optional<int32_t> width,
+                            const std::vector<char>& replacedCharacters, int32_t alignment)
+{
+    return Frame::EditTextInline(frame_, framePoint, text, width, replacedCharacters, alignment);
+}
+
 Rect Window::GetFrameRect() const
 {
     return Rect(framePosition_.x, framePosition_.x + GetWidth() - 1, framePosition_.y,

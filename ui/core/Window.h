@@ -16,6 +16,7 @@
 #include "controller/Object.h"
 #include "controller/PropertyHolder.h"
 #include "controller/Signal.h"
+#include "platform/system/Clipboard.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/DragInfo.h"
@@ -28,7 +29,8 @@ class CommandInvocation;
 
 namespace Controller {
 class BoolParam;
-}
+class KeyValueCoding;
+}  // namespace Controller
 
 namespace Quendle {
 class DesignInterface;
@@ -36,9 +38,15 @@ class DesignInterface;
 
 namespace UI {
 
+namespace Native {
+class HostWindow;
+}
+
 class Canvas;
 class DrawContext;
 class Frame;
+class Menu;
+class WindowAnimator;
 struct LayoutSaveOptions;
 
 // The base of every classic control, panel and dialog: one node of a retained-mode tree rooted in
@@ -211,6 +219,34 @@ public:
     // [ui-thread] The scale this window's texts are measured at: its frame's display scale while
     // the frame is shown in a host window, else 1.
     float GetHostedDisplayScale() const;
+
+    // What a control asks of its frame, answered here so that the control needs no frame header.
+    // Without a frame each does nothing, or answers 1 or null.
+    // [ui-thread] The frame's mouse capture to this window, or away from it (when it holds it).
+    void CaptureMouse();
+    void ReleaseMouse();
+    bool HasMouseCapture() const;
+    // The window of the frame that holds its mouse capture.
+    Window* GetFrameCaptureWindow() const;
+    // [ui-thread] The frame's keyboard focus to this window (its focus proxy when it has one).
+    void RequestFocus();
+    // [ui-thread] The frame's focus indicator follows the focused window's focus rectangle again
+    // (a control whose rectangle changed while it had the focus asks for it).
+    void UpdateFrameFocusIndicator();
+    Window* GetFrameRootWindow() const;
+    // The frame's display scale, whether or not a host window shows it.
+    float GetFrameDisplayScale() const;
+    Native::HostWindow* GetFrameHostWindow() const;
+    Win::WindowHandle GetFrameNativeHandle() const;
+    // The frame's shared context menu, when one is set.
+    Menu* GetFrameContextMenu() const;
+    WindowAnimator* GetFrameAnimator() const;
+    // The frame as the root of key paths (it answers from its canvas).
+    Controller::KeyValueCoding* GetFrameKeys() const;
+    // [ui-thread] Frame::EditTextInline over this window's frame, at a point of the frame.
+    bool EditTextInline(const Point& framePoint, String& text, std::optional<int32_t> width,
+                        const std::vector<char>& replacedCharacters, int32_t alignment);
+
     Window* GetParent() const { return parent_; }
     const std::vector<Window*>& GetChildren() const { return children_; }
     Quendle::DesignInterface* GetDesignInterface() const { return design_.get(); }

@@ -2,7 +2,6 @@
 
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
 #include "ui/core/WindowRef.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/ShapeAlpha.h"

@@ -10,7 +10,6 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
@@ -262,8 +261,7 @@ bool CorvelProperComboBox::OnLeftDown(const Point& point, uint32_t modifiers)
 {
     if (GetItemNames().empty())
         return true;
-    if (GetFrame() != nullptr)
-        GetFrame()->SetMouseCapture(this);
+    CaptureMouse();
     pressed_.Emit();
     if (stepButtons_ && GetSelection()) {
         for (const auto& [hit, state, rect] :
@@ -273,7 +271,7 @@ bool CorvelProperComboBox::OnLeftDown(const Point& point, uint32_t modifiers)
                 continue;
             state = true;
             if (IsVisible() && IsEnabled() && GetFrame() != nullptr)
-                GetFrame()->SetFocusWindow(this);
+                RequestFocus();
             Invalidate(rect);
             return true;
         }
@@ -295,8 +293,7 @@ bool CorvelProperComboBox::OnLeftUp(const Point& point, uint32_t modifiers)
     downPressed_ = false;
     if (stepped) {
         StepBy(upStep ? forward : -forward);
-        if (GetFrame() != nullptr)
-            GetFrame()->ReleaseMouseCapture(this);
+        ReleaseMouse();
         InvalidateWhole();
         return true;
     }
@@ -313,8 +310,7 @@ bool CorvelProperComboBox::OnLeftUp(const Point& point, uint32_t modifiers)
         }
     }
     const bool handled = ComboBox::OnLeftUp(point, modifiers);
-    if (GetFrame() != nullptr)
-        GetFrame()->ReleaseMouseCapture(this);
+    ReleaseMouse();
     return handled;
 }
 

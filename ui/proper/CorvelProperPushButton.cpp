@@ -4,7 +4,6 @@
 
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/MultiText.h"
-#include "ui/core/Frame.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"

@@ -7,7 +7,6 @@
 #include "controller/ParamTypes.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowAnimator.h"
 #include "ui/graphics/DrawContext.h"

@@ -10,7 +10,6 @@
 #include "ui/canvas/DefaultFont.h"
 #include "ui/canvas/EnumPropertyType.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
 #include "ui/palette/Palette.h"
@@ -163,7 +162,7 @@ int32_t CorvelScrubText::MeasureReadout() const
     Font* const font = canvas != nullptr ? canvas->GetFont(fontId) : nullptr;
     if (font == nullptr)
         return 0;
-    const float scale = GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
+    const float scale = GetFrameDisplayScale();
     // A drag changes the value far more often than the text: 12345 and 12346 both read "12.3".
     if (measured_.font != font || measured_.scale != scale || !(measured_.text == GetShownText())) {
         measured_.font = font;

@@ -7,7 +7,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameCodes.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/DrawContext.h"
@@ -112,7 +112,7 @@ void CorvelThumbScrubText::OnLabelTextChanged()
         const WindowRef self(this);
         FocusGained.Emit();
         if (self && IsVisible() && IsEnabled() && GetFrame() != nullptr)
-            GetFrame()->SetFocusWindow(this);
+            RequestFocus();
     });
     label->SetColorProperty(PaletteColorOr0(*this, kLabelColorEntry));
     label_ = WindowRef(label);
@@ -251,7 +251,7 @@ bool CorvelThumbScrubText::OnLeftUp(const Point& point, uint32_t modifiers)
 
 bool CorvelThumbScrubText::OnLeftDoubleClick(const Point& point, uint32_t modifiers)
 {
-    if ((modifiers & Frame::kShift) == 0) {
+    if ((modifiers & FrameCodes::kShift) == 0) {
         if (readoutArea_.Contains(point)) {
             EditInline();
         } else {

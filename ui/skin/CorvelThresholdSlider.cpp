@@ -8,7 +8,7 @@
 #include "ui/canvas/DefaultFont.h"
 #include "ui/canvas/EnumPropertyType.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameCodes.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowAnimator.h"
 #include "ui/graphics/DrawContext.h"
@@ -169,22 +169,21 @@ void CorvelThresholdSlider::Paint(DrawContext& dc)
 
 bool CorvelThresholdSlider::OnLeftDown(const Point& point, uint32_t modifiers)
 {
-    const bool alt = (modifiers & Frame::kAlt) != 0 || Native::IsAltDown();
+    const bool alt = (modifiers & FrameCodes::kAlt) != 0 || Native::IsAltDown();
     if (alt && !HandleRect().Contains(point))
         return false;
-    if ((modifiers & Frame::kShift) != 0)
+    if ((modifiers & FrameCodes::kShift) != 0)
         return false;
     const bool handled = CorvelProperSlider::OnLeftDown(point, modifiers);
     if (handled && IsVisible() && IsEnabled())
-        if (Frame* frame = GetFrame())
-            frame->SetFocusWindow(this);
+        RequestFocus();
     return handled;
 }
 
 bool CorvelThresholdSlider::OnLeftDoubleClick(const Point& point, uint32_t modifiers)
 {
     if (!doubleClickEdits) {
-        if (GetPassShiftClicks() && (modifiers & Frame::kShift) != 0)
+        if (GetPassShiftClicks() && (modifiers & FrameCodes::kShift) != 0)
             return false;
         MoveToPoint(point);
         return true;

@@ -6,7 +6,6 @@
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/Image.h"
@@ -338,8 +337,7 @@ void ComboBox::Layout()
 
 bool ComboBox::OnLeftDown(const UI::Point& point, uint32_t modifiers)
 {
-    if (GetFrame() != nullptr)
-        GetFrame()->SetMouseCapture(this);
+    CaptureMouse();
     return UI::ComboBox::OnLeftDown(point, modifiers);
 }
 
@@ -348,7 +346,7 @@ bool ComboBox::OnLeftUp(const UI::Point& point, uint32_t modifiers)
     if (!HoldsCapture())
         return false;
     // The release only ends the press: a row is chosen by a click in the list.
-    GetFrame()->ReleaseMouseCapture(this);
+    ReleaseMouse();
     return UI::ComboBox::OnLeftUp(point, modifiers);
 }
 

@@ -9,8 +9,6 @@
 #include "ui/canvas/EnumPropertyType.h"
 #include "ui/controls/Menu.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
-#include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
@@ -316,7 +314,7 @@ void PelluxSlider::GetInlineEditPlacement(int& width, Point& centre) const
     if (inlineEditMeasuringText.IsValid()) {
         Canvas* const canvas = GetCanvas();
         Font* const font = canvas != nullptr ? canvas->GetFont(DEFAULTFONT_LARGE) : nullptr;
-        const float scale = GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
+        const float scale = GetFrameDisplayScale();
         if (font != nullptr)
             width = std::max(width, static_cast<int>(font->GetStringWidth(inlineEditMeasuringText.Get(), scale)));
     }
@@ -685,7 +683,7 @@ bool PelluxSliderGroup::OnRightDown(const Point& point, uint32_t)
     Frame* const frame = GetFrame();
     if (frame == nullptr || menu_ == nullptr)
         return false;
-    if (frame->GetInput().GetCaptureWindow() != nullptr)
+    if (GetFrameCaptureWindow() != nullptr)
         return true;
     bool counts = false;
     if (slider_ != nullptr) {

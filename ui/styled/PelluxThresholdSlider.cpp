@@ -8,7 +8,6 @@
 #include "ui/canvas/EnumPropertyType.h"
 #include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"

@@ -7,8 +7,6 @@
 #include "controller/ParamTypes.h"
 #include "ui/controls/Knob.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
-#include "ui/core/FrameInput.h"
 #include "ui/graphics/Image.h"
 #include "ui/styled/VFPixmapKnob.h"
 
@@ -111,7 +109,7 @@ void VFSnapKnob::SetChildLabel(const String& text)
 
 bool VFSnapKnob::ChildIsDragged() const
 {
-    return GetFrame() != nullptr && GetFrame()->GetInput().GetCaptureWindow() == knob_;
+    return GetFrame() != nullptr && GetFrameCaptureWindow() == knob_;
 }
 
 void VFSnapKnob::OnParamReplaced()

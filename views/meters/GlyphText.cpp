@@ -4,7 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "ui/core/Frame.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
@@ -54,7 +53,7 @@ GlyphText::~GlyphText() = default;
 
 float GlyphText::CurrentScale() const
 {
-    return GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
+    return GetFrameDisplayScale();
 }
 
 int GlyphText::GlyphIndex(char byte)

@@ -10,7 +10,6 @@
 #include "dsp/meter/Level.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/EnumPropertyType.h"
-#include "ui/core/Frame.h"
 #include "ui/graphics/MemoryDrawContext.h"
 #include "views/meters/GlyphText.h"
 #include "views/meters/IOReadoutPanel.h"
@@ -227,7 +226,7 @@ Param* LookUp(const IOLevelMeter& meter, DSP::Meter::Level::Level* element, uint
     const std::optional<String> path = meter.GetStringProperty(kProperties[id].name);
     if (!path || path->IsEmpty() || meter.GetFrame() == nullptr)
         return nullptr;
-    return Controller::KeyValueCoding::FindByKeyPath<Param>(meter.GetFrame(), *path);
+    return Controller::KeyValueCoding::FindByKeyPath<Param>(meter.GetFrameKeys(), *path);
 }
 
 }  // namespace
@@ -540,7 +539,7 @@ void IOLevelMeter::RenderColourStrips()
     ++stripRenders_;
     const int32_t rows = barHeight_ + 1;
     const uint32_t count = GetDisplayChannelCount();
-    const float scale = GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
+    const float scale = GetFrameDisplayScale();
     const uint32_t yellow = Colour(displayType_ == 3 ? kKSystemYellow : kYellow);
     const uint32_t red = Colour(kRed);
     std::vector<float> channel(static_cast<size_t>(rows));

@@ -13,7 +13,6 @@
 #include "ui/controls/Menu.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/DrawContext.h"
@@ -293,7 +292,7 @@ Param* LookUpParam(const IOPanel& panel, Controller::ControllerSet* set, uint32_
     const std::optional<String> path = panel.GetStringProperty(IOPanel::PropertyName(index));
     if (!path || path->IsEmpty() || panel.GetFrame() == nullptr)
         return nullptr;
-    return Controller::KeyValueCoding::FindByKeyPath<Param>(panel.GetFrame(), *path);
+    return Controller::KeyValueCoding::FindByKeyPath<Param>(panel.GetFrameKeys(), *path);
 }
 
 }  // namespace
@@ -681,7 +680,7 @@ bool IOPanel::OnLeftDown(const Point&, uint32_t)
 bool IOPanel::OnRightDown(const Point&, uint32_t)
 {
     Frame* const frame = GetFrame();
-    Menu* const menu = frame != nullptr ? frame->GetSharedContextMenu() : nullptr;
+    Menu* const menu = GetFrameContextMenu();
     if (menu == nullptr)
         return false;
     menu->Clear();

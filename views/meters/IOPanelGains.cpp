@@ -5,7 +5,6 @@
 
 #include "controller/ParamTypes.h"
 #include "ui/controls/OnOffButton.h"
-#include "ui/core/Frame.h"
 #include "views/meters/GlyphText.h"
 #include "views/meters/IOPanel.h"
 #include "views/meters/IOSlider.h"
@@ -287,7 +286,7 @@ void IOPanel::EditGainReadout(unsigned int i)
         return;
     String text = readout->GetText();
     const WindowRef self(this);
-    const bool accepted = Frame::EditTextInline(GetFrame(), centre, text, width, {}, 1);
+    const bool accepted = EditTextInline(centre, text, width, {}, 1);
     // The entry ran a message loop: the panel may be gone.
     if (!self || !accepted)
         return;

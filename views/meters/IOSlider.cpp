@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "ui/core/Frame.h"
-#include "ui/core/FrameInput.h"
+#include "ui/core/FrameCodes.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Image.h"
 
@@ -121,11 +120,11 @@ bool IOSlider::OnLeftDown(const Point& point, uint32_t modifiers)
 {
     lastPoint_ = point;
     wheelRemainder_ = 0.0f;
-    if ((modifiers & Frame::kShift) != 0) {
+    if ((modifiers & FrameCodes::kShift) != 0) {
         ShiftPressed.Emit();
         return false;
     }
-    if ((modifiers & Frame::kMiddleButton) != 0) {
+    if ((modifiers & FrameCodes::kMiddleButton) != 0) {
         SecondaryPressed.Emit();
         return true;
     }
@@ -135,7 +134,7 @@ bool IOSlider::OnLeftDown(const Point& point, uint32_t modifiers)
 bool IOSlider::OnLeftDoubleClick(const Point& point, uint32_t modifiers)
 {
     lastPoint_ = point;
-    if ((modifiers & Frame::kShift) != 0)
+    if ((modifiers & FrameCodes::kShift) != 0)
         ShiftPressed.Emit();
     else
         SecondaryPressed.Emit();
@@ -145,8 +144,7 @@ bool IOSlider::OnLeftDoubleClick(const Point& point, uint32_t modifiers)
 
 bool IOSlider::OnMouseMove(const Point& point, uint32_t)
 {
-    const Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != this)
+    if (!HasMouseCapture())
         return false;
     if (GetMode() != kDragging)
         return true;
@@ -163,16 +161,16 @@ bool IOSlider::OnMouseMove(const Point& point, uint32_t)
 
 bool IOSlider::OnMouseWheelDelta(const Point&, int delta, uint32_t modifiers)
 {
-    const float notches = static_cast<float>(delta) / Frame::kWheelNotch;
+    const float notches = static_cast<float>(delta) / FrameCodes::kWheelNotch;
     int64_t step = 0;
-    if ((modifiers & Frame::kCtrl) != 0) {
+    if ((modifiers & FrameCodes::kCtrl) != 0) {
         wheelRemainder_ += notches / 10.0f;
         const float whole = std::trunc(wheelRemainder_);
         wheelRemainder_ -= whole;
         step = static_cast<int64_t>(whole);
     } else {
         wheelRemainder_ = 0.0f;
-        step = static_cast<int64_t>(std::trunc((modifiers & Frame::kShift) != 0 ? notches * 10.0f : notches));
+        step = static_cast<int64_t>(std::trunc((modifiers & FrameCodes::kShift) != 0 ? notches * 10.0f : notches));
     }
     const int64_t target = std::clamp<int64_t>(int64_t{GetPosition()} + step, 0, GetRange());
     if (target == GetPosition())

@@ -17,7 +17,6 @@
 #include "controller/Trackable.h"
 #include "dsp/meter/MeterResultDelegate.h"
 #include "dsp/meter/MeterSubscriberSentry.h"
-#include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 #include "ui/graphics/AncestorChainWatcher.h"
 
@@ -116,10 +115,10 @@ public:
             owner_ != nullptr ? owner_->GetStringProperty(PropertyName(name)) : std::nullopt;
         if (!path || path->IsEmpty())
             return;
-        Frame* const frame = owner_->GetFrame();
-        if (frame == nullptr)
+        Controller::KeyValueCoding* const keys = owner_->GetFrameKeys();
+        if (keys == nullptr)
             return;
-        if (Provider* const found = Resolve(*frame, *path))
+        if (Provider* const found = Resolve(*keys, *path))
             SetResultDelegate(found, name);
     }
 

@@ -6,7 +6,6 @@
 #include "controller/KeyValueCoding.h"
 #include "controller/Param.h"
 #include "controller/ParamTypes.h"
-#include "ui/core/Frame.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Image.h"
 
@@ -77,7 +76,7 @@ void BandEnableView::OnBandEnableControllerChanged(unsigned int band)
     const std::optional<String> path = GetStringProperty(BandProperty("Band %1 Enable Controller", band));
     if (!path || path->IsEmpty() || GetFrame() == nullptr || band < 1 || band > kImageBands)
         return;
-    auto* const param = Controller::KeyValueCoding::FindByKeyPath<Controller::BoolParam>(*GetFrame(), *path);
+    auto* const param = Controller::KeyValueCoding::FindByKeyPath<Controller::BoolParam>(*GetFrameKeys(), *path);
     if (param == nullptr)
         return;
     enabled_[band - 1] = param->GetValue();
@@ -93,7 +92,7 @@ void BandEnableView::OnActiveBandControllerChanged()
 {
     const String path = GetStringProperty("Active Band Controller").value_or(String(""));
     controller_ = GetFrame() != nullptr
-                      ? Controller::KeyValueCoding::FindByKeyPath<ActiveBandController>(*GetFrame(), path)
+                      ? Controller::KeyValueCoding::FindByKeyPath<ActiveBandController>(*GetFrameKeys(), path)
                       : nullptr;
     controllerConnection_.Disconnect();
     if (controller_ == nullptr)

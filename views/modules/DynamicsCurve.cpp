@@ -9,7 +9,7 @@
 #include "dsp/imager/DynamicsTransferCurve.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/core/Cursor.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameCodes.h"
 
 namespace UI {
 
@@ -96,7 +96,7 @@ void DynamicsCurve::BindController(const char* property, Param*& member, bool cl
     const std::optional<String> path = GetStringProperty(property);
     if (!path || path->IsEmpty() || GetFrame() == nullptr)
         return;
-    Param* const found = Controller::KeyValueCoding::FindByKeyPath<Param>(*GetFrame(), *path);
+    Param* const found = Controller::KeyValueCoding::FindByKeyPath<Param>(*GetFrameKeys(), *path);
     if (found == nullptr) {
         if (clearOnMiss)
             member = nullptr;
@@ -387,7 +387,7 @@ void DynamicsCurve::ResetCurveValue()
 
 bool DynamicsCurve::OnRightDown(const Point&, uint32_t modifiers)
 {
-    if ((modifiers & Frame::kCtrl) != 0)
+    if ((modifiers & FrameCodes::kCtrl) != 0)
         SetZoomLevel(PreviousZoomWrapping());
     return true;
 }

@@ -7,8 +7,7 @@
 #include "ui/controls/Menu.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
-#include "ui/core/Frame.h"
-#include "ui/core/FrameInput.h"
+#include "ui/core/FrameCodes.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/MemoryDrawContext.h"
@@ -432,9 +431,7 @@ bool DynamicsCurveBase::IsNearCurve(Point point) const
 
 void DynamicsCurveBase::UpdateCursor()
 {
-    Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetHostWindow() == nullptr || jointDragActive_ || curveDragActive_ ||
-        !editingEnabled_ || !zoomSet_)
+    if (GetFrameHostWindow() == nullptr || jointDragActive_ || curveDragActive_ || !editingEnabled_ || !zoomSet_)
         return;
     if (const std::optional<unsigned int> joint = FindJointAt())
         SetCursor(Cursor(static_cast<Cursor::CursorShape>(GetJointCursorShape(*joint))), false);
@@ -450,13 +447,13 @@ void DynamicsCurveBase::StartDragAtCursor(const Point& point)
     if (frame == nullptr)
         return;
     if (const std::optional<unsigned int> joint = FindJointAt()) {
-        frame->SetMouseCapture(this);
+        CaptureMouse();
         draggedJoint_ = *joint;
         jointDragActive_ = true;
         const Point centre = joints_[*joint] != nullptr ? JointCentre(*joints_[*joint]) : Point(0, 0);
         grabOffset_ = Point(point.x - centre.x, point.y - centre.y);
     } else if (IsCursorNearCurve()) {
-        frame->SetMouseCapture(this);
+        CaptureMouse();
         curveDragActive_ = true;
         dragStartPoint_ = point;
         dragStartValue_ = GetCurveDragValue();
@@ -465,10 +462,9 @@ void DynamicsCurveBase::StartDragAtCursor(const Point& point)
 
 void DynamicsCurveBase::EndDragIfCaptured()
 {
-    Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != this)
+    if (!HasMouseCapture())
         return;
-    frame->ReleaseMouseCapture(this);
+    ReleaseMouse();
     OnDragEnded();
     draggedJoint_ = 0;
     jointDragActive_ = false;
@@ -481,7 +477,7 @@ void DynamicsCurveBase::EndDragIfCaptured()
 bool DynamicsCurveBase::OnLeftDown(const Point& point, uint32_t modifiers)
 {
     UpdateCursor();
-    if ((modifiers & Frame::kCtrl) != 0)
+    if ((modifiers & FrameCodes::kCtrl) != 0)
         SetZoomLevel(NextZoomWrapping());
     if (!editingEnabled_)
         return true;
@@ -508,13 +504,13 @@ bool DynamicsCurveBase::OnLeftUp(const Point&, uint32_t)
 
 bool DynamicsCurveBase::OnRightDown(const Point& point, uint32_t modifiers)
 {
-    if ((modifiers & Frame::kCtrl) != 0) {
+    if ((modifiers & FrameCodes::kCtrl) != 0) {
         SetZoomLevel(PreviousZoomWrapping());
         return true;
     }
     if (!meterMenuEnabled_)
         return true;
-    Menu* const menu = GetFrame() != nullptr ? GetFrame()->GetSharedContextMenu() : nullptr;
+    Menu* const menu = GetFrameContextMenu();
     if (menu == nullptr)
         return false;
     menu->Clear();

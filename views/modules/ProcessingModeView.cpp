@@ -7,7 +7,6 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/core/CommandManager.h"
-#include "ui/core/Frame.h"
 #include "ui/proper/CorvelProperRadioButton.h"
 #include "ui/styled/PelluxControls.h"
 
@@ -207,9 +206,9 @@ void ProcessingModeView::OnSelectedModeControllerChanged()
     const std::optional<String> path = GetStringProperty(kSelectedModeController);
     if (!path || path->IsEmpty())
         return;
-    selectedModeController_ = GetFrame() != nullptr
-                                  ? Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(*GetFrame(), *path)
-                                  : nullptr;
+    selectedModeController_ =
+        GetFrame() != nullptr ? Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(*GetFrameKeys(), *path)
+                              : nullptr;
     DropControlController();
     if (selectedModeController_ == nullptr)
         return;

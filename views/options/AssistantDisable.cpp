@@ -2,7 +2,6 @@
 
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
-#include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowRef.h"
 
@@ -15,12 +14,12 @@ constexpr const char* kAssistantStateKeyPath = "dsp.Assistant.Assistant State";
 
 }  // namespace
 
-void BindAssistantDisable(Frame* frame, Window* window)
+void BindAssistantDisable(Controller::KeyValueCoding* keys, Window* window)
 {
-    if (frame == nullptr || window == nullptr)
+    if (keys == nullptr || window == nullptr)
         return;
     auto* state =
-        Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(frame, String(kAssistantStateKeyPath));
+        Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(keys, String(kAssistantStateKeyPath));
     if (state == nullptr)
         return;
     WindowRef target(window);

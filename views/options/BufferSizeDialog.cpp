@@ -5,7 +5,6 @@
 #include "ui/controls/ListBox.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
 #include "views/options/OptionsPlugin.h"
 #include "ui/skin/CorvelProperScrollBar.h"
 #include "ui/styled/PelluxListBox.h"
@@ -126,8 +125,7 @@ void BufferSizeBase::OnCopy()
     String text;
     for (uint32_t i = 0; i < list_->GetItemCount(); ++i)
         text += list_->GetItemText(i) + "\r\n";
-    Frame* const frame = GetFrame();
-    Util::SetClipboard(frame != nullptr ? frame->GetNativeHandle() : nullptr, std::nullopt, {}, text);
+    Util::SetClipboard(GetFrameNativeHandle(), std::nullopt, {}, text);
 }
 
 void BufferSizeBase::OnClosed()

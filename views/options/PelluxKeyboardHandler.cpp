@@ -4,7 +4,6 @@
 #include "design/Design.h"
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 
 namespace Command {

@@ -8,7 +8,6 @@
 #include "dsp/chain/PresetDSPInterfaceBase.h"
 #include "ui/fileview/FileExplorerView.h"
 #include "ui/controls/Edit.h"
-#include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/platform/FileDialogs.h"
 
@@ -156,16 +155,17 @@ void PresetWindowBase::PrepareToShow()
     view_->UpdateScrollBar();
     view_->AddSelectedPath(GetCurrentPresetPath());
     view_->RevealSelection();
-    if (Frame* frame = GetFrame())
-        frame->SetFocusWindow(view_);
+    // The view is this window's child: its frame is this one's.
+    if (GetFrame() != nullptr)
+        view_->RequestFocus();
     SyncWithCurrentPreset();
 }
 
 void PresetWindowBase::ChoosePresetFolder()
 {
     Win::HWND owner = nullptr;
-    if (Frame* frame = GetFrame(); frame != nullptr && frame->GetHostWindow() != nullptr)
-        owner = frame->GetHostWindow()->GetNativeHandle();
+    if (const Native::HostWindow* const host = GetFrameHostWindow())
+        owner = host->GetNativeHandle();
     const FilePath start(FilePath::AsDirectory(view_->GetRootFolder().Text()));
     const FilePath chosen = Native::ChooseFolder(start, kChooseFolderTitle, owner);
     if (chosen.IsEmpty())

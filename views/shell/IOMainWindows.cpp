@@ -13,6 +13,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/core/CommandManager.h"
+#include "ui/core/Frame.h"
 #include "views/meters/IOLevelMeter.h"
 #include "views/meters/IOPanel.h"
 #include "views/options/IOMeterOptionsDialog.h"

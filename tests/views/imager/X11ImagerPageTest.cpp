@@ -16,6 +16,7 @@
 #include "tests/views/shell/ShellControlsTestSupport.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/graphics/LumavaneInterface.h"
 #include "views/imager/SmoothVectorscope.h"
 #include "views/imager/ZyImagerModuleView.h"
 #include "ui/platform/PlatformSupportFactoryWindows.h"
