@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/sync.h>
 
 #include "platform/win/DisplayBackend.h"
 #include "platform/win/Window.h"
@@ -91,6 +96,79 @@ TEST(X11GLOverlayTest, ASoftwareRendererIsRefusedUnlessTheOverlayIsForcedOn)
         });
         TestSupport::SettleX11();
     }
+}
+
+// The overlay's surface draws over a connection of its own, while its window is made on the
+// backend's, and the server may read the surface's first requests before the window's making.
+// Here the server holds the backend's connection (it awaits a counter of the test's own) while
+// the window is made, and lets it go half a second after the surface began: the surface must
+// still find its window. Before, the surface named a window the server did not know yet, took it
+// for destroyed, and an editor's overlay stayed black for as long as it was open.
+TEST(X11GLOverlayTest, ASurfaceFindsAWindowThatTheServerHasNotMadeYet)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "real OpenGL is not run under the thread sanitizer";
+#endif
+    if (Win::GetDisplayBackend() == nullptr)
+        GTEST_SKIP() << "no X display";
+    TestSupport::X11Parent x11;
+    ASSERT_TRUE(x11.Open(400, 300));
+    ASSERT_TRUE(Win::EnsureWindowClass("QxTestOverlayChild", &Win::DefWindowProcW));
+    Display* const releaser = XOpenDisplay(nullptr);
+    ASSERT_NE(releaser, nullptr);
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    ASSERT_TRUE(XSyncQueryExtension(releaser, &eventBase, &errorBase) && XSyncInitialize(releaser, &major, &minor))
+        << "the X server's SYNC extension";
+    XSyncValue zero;
+    XSyncIntToValue(&zero, 0);
+    const XSyncCounter counter = XSyncCreateCounter(releaser, zero);
+    XSync(releaser, False);
+    ASSERT_TRUE(Win::WithX11Display([&](void* display) {
+        XSyncWaitCondition condition{};
+        condition.trigger.counter = counter;
+        condition.trigger.value_type = XSyncAbsolute;
+        XSyncIntToValue(&condition.trigger.wait_value, 1);
+        condition.trigger.test_type = XSyncPositiveComparison;
+        XSyncIntToValue(&condition.event_threshold, 0);
+        XSyncAwait(static_cast<Display*>(display), &condition, 1);
+        XFlush(static_cast<Display*>(display));
+    }));
+    const Win::HWND child = Win::CreateWindowExW(0, "QxTestOverlayChild", u"", Win::WS_CHILD | Win::WS_VISIBLE, 0, 0,
+                                                 400, 300, x11.Handle(), nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    // Released at once should the surface come back before: it could not have found the window.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool made = false;
+    std::thread release([&] {
+        {
+            std::unique_lock<std::mutex> held(lock);
+            ended.wait_for(held, std::chrono::milliseconds(500), [&] { return made; });
+        }
+        XSyncValue one;
+        XSyncIntToValue(&one, 1);
+        XSyncSetCounter(releaser, counter, one);
+        XSync(releaser, False);
+    });
+    std::unique_ptr<Lumavane::GLSurface> surface =
+        Lumavane::GLSurface::Create(child, 400, 300, Lumavane::GLOverlayChoice::kOn);
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        made = true;
+    }
+    ended.notify_all();
+    release.join();
+    TestSupport::SettleX11();
+    ASSERT_NE(surface, nullptr) << "the surface found no window";
+    EXPECT_FALSE(surface->WindowGone()) << "the surface took its new window for destroyed";
+    surface.reset();
+    Win::DestroyWindow(child);
+    XSyncDestroyCounter(releaser, counter);
+    XCloseDisplay(releaser);
+    TestSupport::SettleX11();
 }
 
 }  // namespace

@@ -343,6 +343,11 @@ std::unique_ptr<GLSurface> GLSurface::Create(Win::HWND window, int32_t width, in
         egl.display = shared.display;
         made->headless_ = false;
         egl.window = static_cast<xcb_window_t>(x11Window);
+        // The window was made on the backend's connection, and the server may read this one's
+        // requests first: a round trip there, so that the server knows the window before this
+        // connection names it. Named too early, it answers that no such window exists, and the
+        // watch takes the new window for gone: the overlay showed black from its first frame.
+        Win::SyncX11Display();
         WatchedWindows::Of().Watch(egl.x11, egl.window);
     } else {
         egl.display = HeadlessDisplay();
