@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,47 @@ TEST(GLOverlayChoiceTest, TheVariableAndTheRendererDecide)
     for (const Renderer& r : renderers) {
         SCOPED_TRACE(r.text);
         EXPECT_EQ(Lumavane::IsSoftwareRenderer(r.text), r.software);
+    }
+}
+
+// Only a machine whose every EGL device is Mesa's software one is known to have no acceleration;
+// whatever EGL cannot say leaves the decision to the renderer, as on a real GPU.
+TEST(GLOverlayChoiceTest, TheDevicesRefuseOnlyWhenEveryOneIsSoftware)
+{
+    const std::string enumerating = "EGL_EXT_device_base EGL_EXT_device_enumeration EGL_EXT_device_query "
+                                    "EGL_EXT_platform_base EGL_KHR_platform_x11";
+    const std::string software = "EGL_MESA_device_software EGL_EXT_device_drm_render_node";
+    const std::string drm = "EGL_EXT_device_drm EGL_EXT_device_drm_render_node";
+    struct Case {
+        const char* what;
+        std::string clientExtensions;
+        std::optional<std::vector<std::string>> devices;
+        bool mayTry;
+    };
+    const Case cases[] = {
+        {"no EGL at all", "", std::nullopt, true},
+        {"no device enumeration at all", "EGL_EXT_platform_base EGL_KHR_platform_x11", std::nullopt, true},
+        {"enumeration without the query", "EGL_EXT_device_enumeration", std::vector<std::string>{software}, true},
+        {"the query without enumeration", "EGL_EXT_device_query", std::vector<std::string>{software}, true},
+        {"both, named apart", "EGL_EXT_device_enumeration EGL_EXT_device_query", std::vector<std::string>{software},
+         false},
+        {"both, by their older name", "EGL_EXT_device_base", std::vector<std::string>{software}, false},
+        {"a longer name is not the extension", "EGL_EXT_device_basement", std::vector<std::string>{software}, true},
+        {"enumeration whose query failed", enumerating, std::nullopt, true},
+        {"no device listed", enumerating, std::vector<std::string>{}, true},
+        {"Mesa's software device alone", enumerating, std::vector<std::string>{software}, false},
+        {"the software device marked alone", enumerating, std::vector<std::string>{"EGL_MESA_device_software"}, false},
+        {"two software devices", enumerating, std::vector<std::string>{software, software}, false},
+        {"a render node beside the software device", enumerating, std::vector<std::string>{software, drm}, true},
+        {"a render node first", enumerating, std::vector<std::string>{drm, software}, true},
+        {"a vendor's device", enumerating, std::vector<std::string>{"EGL_NV_device_cuda EGL_EXT_device_drm"}, true},
+        {"a device that names no extension", enumerating, std::vector<std::string>{software, ""}, true},
+        {"a longer name is not the software mark", enumerating,
+         std::vector<std::string>{"EGL_MESA_device_software2"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Lumavane::MayHaveAcceleratedDevice({c.clientExtensions, c.devices}), c.mayTry);
     }
 }
 

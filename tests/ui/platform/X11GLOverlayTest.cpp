@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -169,6 +171,76 @@ TEST(X11GLOverlayTest, ASurfaceFindsAWindowThatTheServerHasNotMadeYet)
     XSyncDestroyCounter(releaser, counter);
     XCloseDisplay(releaser);
     TestSupport::SettleX11();
+}
+
+// [child process] The automatic choice over this server, in a process that has not touched the
+// window system's OpenGL yet. Exits with 0 when it held, with 1 when it did not (said on stderr),
+// with 2 when the server has no OpenGL 2.0 through EGL at all.
+[[noreturn]] void ChooseAutomaticallyInAFreshProcess()
+{
+    bool held = true;
+    const auto expect = [&held](bool condition, const char* what) {
+        if (!condition) {
+            std::fprintf(stderr, "did not hold: %s\n", what);
+            held = false;
+        }
+    };
+    TestSupport::X11Parent x11;
+    if (!x11.Open(200, 100))
+        std::_Exit(2);
+    const auto timers = [](std::function<void()>, float) { return boost::any(0); };
+    const bool devices = Lumavane::MayHaveAcceleratedDevice(Lumavane::QueryGLDevices());
+    bool started = false;
+    {
+        const TestSupport::ScopedEnvironment unset("QX_GL_OVERLAY", std::nullopt);
+        std::shared_ptr<Lumavane::LumavaneInterface> service = Lumavane::CreateGLPlatform(x11.Handle(), timers);
+        started = service != nullptr;
+        if (started) {
+            // An accelerated renderer on this server: nothing was refused.
+            expect(devices, "an overlay started although no device may be accelerated");
+            expect(Lumavane::AutomaticRefusal() == Lumavane::GLAutomaticRefusal::kNone, "no refusal remembered");
+        } else if (devices) {
+            expect(Lumavane::AutomaticRefusal() == Lumavane::GLAutomaticRefusal::kSoftwareRenderer,
+                   "the renderer's refusal is remembered");
+        } else {
+            expect(Lumavane::AutomaticRefusal() == Lumavane::GLAutomaticRefusal::kNoAcceleratedDevice,
+                   "the devices' refusal is remembered");
+            expect(!Lumavane::WindowDisplayStarted(), "no display was initialised, so no driver loaded");
+        }
+        service.reset();
+        // A later editor of the process decides as the first did, without another try.
+        const bool startedBefore = Lumavane::WindowDisplayStarted();
+        service = Lumavane::CreateGLPlatform(x11.Handle(), timers);
+        expect((service != nullptr) == started, "a later editor decides as the first");
+        expect(Lumavane::WindowDisplayStarted() == startedBefore, "a later refusal initialises nothing");
+    }
+    // Forced on, the overlay starts on any renderer, a refused one too; the automatic choice
+    // stays as it was once a forced overlay has loaded the driver.
+    const std::unique_ptr<Lumavane::GLSurface> forced =
+        Lumavane::GLSurface::Create(x11.Handle(), 200, 100, Lumavane::GLOverlayChoice::kOn);
+    if (forced == nullptr)
+        std::_Exit(2);
+    expect(Lumavane::WindowDisplayStarted(), "the forced overlay initialised the display");
+    expect((Lumavane::GLSurface::Create(x11.Handle(), 200, 100, Lumavane::GLOverlayChoice::kAutomatic) != nullptr) ==
+               started,
+           "the automatic choice after a forced overlay");
+    std::_Exit(held ? 0 : 1);
+}
+
+// The automatic choice refuses a renderer on the CPU without loading it when EGL lists no device
+// that may be accelerated (Xvfb on a machine without a GPU): the driver, with LLVM and its worker
+// threads, would stay loaded for the process's lifetime. On a machine with a GPU the server's
+// renderer is refused after it was read, as before. Either refusal is remembered. In a process
+// of its own, since other tests of this program load the driver.
+TEST(X11GLOverlayTest, TheAutomaticChoiceRefusesOnceAndLoadsNoDriverWithoutAnAcceleratedDevice)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "real OpenGL is not run under the thread sanitizer";
+#endif
+    if (Win::GetDisplayBackend() == nullptr)
+        GTEST_SKIP() << "no X display";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ChooseAutomaticallyInAFreshProcess(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

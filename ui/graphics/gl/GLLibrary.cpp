@@ -154,6 +154,13 @@ EGLBoolean(eglMakeCurrent)(EGLDisplay dpy, EGLSurface draw, EGLSurface read, EGL
     return entry != nullptr ? entry(dpy, draw, read, ctx) : EGL_FALSE;
 }
 
+const char*(eglQueryString)(EGLDisplay dpy, EGLint name)
+{
+    using Entry = const char* (*)(EGLDisplay dpy, EGLint name);
+    static const auto entry = reinterpret_cast<Entry>(Resolve(Library::kEgl, "eglQueryString"));
+    return entry != nullptr ? entry(dpy, name) : nullptr;
+}
+
 EGLBoolean(eglReleaseThread)()
 {
     using Entry = EGLBoolean (*)();

@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -191,9 +192,12 @@ struct X11EglDisplay {
     EGLDisplay display = EGL_NO_DISPLAY;
 };
 
+std::atomic<bool> g_windowDisplayStarted{false};
+
 const X11EglDisplay& WindowDisplay()
 {
     static const X11EglDisplay made = [] {
+        g_windowDisplayStarted.store(true);
         X11EglDisplay display;
         const PFNEGLGETPLATFORMDISPLAYEXTPROC entry = PlatformDisplayEntry();
         if (entry == nullptr)
@@ -249,7 +253,97 @@ bool IsSlowConfig(EGLDisplay display, EGLConfig config)
     return eglGetConfigAttrib(display, config, EGL_CONFIG_CAVEAT, &caveat) == EGL_TRUE && caveat == EGL_SLOW_CONFIG;
 }
 
+// Whether the space-separated list names the extension, as a whole word.
+bool HasExtension(std::string_view list, std::string_view name)
+{
+    for (size_t start = 0; start < list.size();) {
+        const size_t end = std::min(list.find(' ', start), list.size());
+        if (list.substr(start, end - start) == name)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool EnumeratesDevices(std::string_view clientExtensions)
+{
+    // EGL_EXT_device_base is the older name of the two together.
+    return HasExtension(clientExtensions, "EGL_EXT_device_base") ||
+           (HasExtension(clientExtensions, "EGL_EXT_device_enumeration") &&
+            HasExtension(clientExtensions, "EGL_EXT_device_query"));
+}
+
+std::atomic<GLAutomaticRefusal> g_automaticRefusal{GLAutomaticRefusal::kNone};
+
+void RememberRefusal(GLAutomaticRefusal refusal)
+{
+    GLAutomaticRefusal none = GLAutomaticRefusal::kNone;
+    g_automaticRefusal.compare_exchange_strong(none, refusal);
+}
+
+// [ui-thread] Whether the automatic choice may make a window surface: not after a refusal, nor
+// when the devices say that only a software rasteriser could draw. The devices are asked once:
+// what a process's EGL lists does not change while it runs.
+bool AutomaticMayTry()
+{
+    if (g_automaticRefusal.load() != GLAutomaticRefusal::kNone)
+        return false;
+    static const bool devices = MayHaveAcceleratedDevice(QueryGLDevices());
+    if (!devices)
+        RememberRefusal(GLAutomaticRefusal::kNoAcceleratedDevice);
+    return devices;
+}
+
 }  // namespace
+
+bool MayHaveAcceleratedDevice(const GLDeviceReport& report)
+{
+    if (!EnumeratesDevices(report.clientExtensions) || !report.deviceExtensions || report.deviceExtensions->empty())
+        return true;
+    // Mesa's software device also claims other device extensions (a render node it does not
+    // have): its own marks it, whatever else it lists.
+    return std::any_of(report.deviceExtensions->begin(), report.deviceExtensions->end(),
+                       [](const std::string& extensions) { return !HasExtension(extensions, "EGL_MESA_device_software"); });
+}
+
+GLDeviceReport QueryGLDevices()
+{
+    GLDeviceReport report;
+    // On no display: the client extensions, which need no initialised display.
+    if (const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS))
+        report.clientExtensions = client;
+    if (!EnumeratesDevices(report.clientExtensions))
+        return report;
+    const auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    const auto queryString =
+        reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
+    if (queryDevices == nullptr || queryString == nullptr)
+        return report;
+    EGLint count = 0;
+    if (queryDevices(0, nullptr, &count) != EGL_TRUE || count < 0)
+        return report;
+    std::vector<EGLDeviceEXT> devices(static_cast<size_t>(count));
+    if (count > 0 && queryDevices(count, devices.data(), &count) != EGL_TRUE)
+        return report;
+    devices.resize(static_cast<size_t>(std::max<EGLint>(count, 0)));
+    std::vector<std::string> extensions;
+    for (const EGLDeviceEXT device : devices) {
+        const char* text = queryString(device, EGL_EXTENSIONS);
+        extensions.emplace_back(text != nullptr ? text : "");
+    }
+    report.deviceExtensions = std::move(extensions);
+    return report;
+}
+
+GLAutomaticRefusal AutomaticRefusal()
+{
+    return g_automaticRefusal.load();
+}
+
+bool WindowDisplayStarted()
+{
+    return g_windowDisplayStarted.load();
+}
 
 GLOverlayChoice GLOverlayChoiceOf(const char* value)
 {
@@ -336,6 +430,9 @@ std::unique_ptr<GLSurface> GLSurface::Create(Win::HWND window, int32_t width, in
     Egl& egl = *made->egl_;
     const Win::X11WindowId x11Window = Win::X11WindowOf(window);
     if (x11Window != 0) {
+        // Decided before the window system's display is initialised: that loads the driver.
+        if (choice == GLOverlayChoice::kAutomatic && !AutomaticMayTry())
+            return nullptr;
         const X11EglDisplay& shared = WindowDisplay();
         if (shared.display == EGL_NO_DISPLAY)
             return nullptr;
@@ -366,8 +463,10 @@ std::unique_ptr<GLSurface> GLSurface::Create(Win::HWND window, int32_t width, in
     if (egl.config == nullptr)
         return nullptr;
     const bool refuseSoftware = !made->headless_ && choice != GLOverlayChoice::kOn;
-    if (refuseSoftware && IsSlowConfig(egl.display, egl.config))
+    if (refuseSoftware && IsSlowConfig(egl.display, egl.config)) {
+        RememberRefusal(GLAutomaticRefusal::kSoftwareRenderer);
         return nullptr;
+    }
     egl.context = eglCreateContext(egl.display, egl.config, EGL_NO_CONTEXT, nullptr);
     if (egl.context == EGL_NO_CONTEXT)
         return nullptr;
@@ -396,6 +495,7 @@ std::unique_ptr<GLSurface> GLSurface::Create(Win::HWND window, int32_t width, in
             made->maximumSize_ = {std::min<int32_t>(dims[0], kMaximumSide), std::min<int32_t>(dims[1], kMaximumSide)};
     }
     if (refuseSoftware && IsSoftwareRenderer(made->renderer_)) {
+        RememberRefusal(GLAutomaticRefusal::kSoftwareRenderer);
         eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         return nullptr;
     }

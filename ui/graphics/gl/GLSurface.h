@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,13 +43,41 @@ GLOverlayChoice GLOverlayChoiceFromEnvironment();
 // Whether the GL_RENDERER text names one of Mesa's software rasterisers.
 bool IsSoftwareRenderer(std::string_view renderer);
 
+// What EGL says about the machine's devices before any display is initialised, that is before a
+// driver is loaded: its client extensions, and the extension string of each device it enumerates
+// (none when it cannot enumerate them, or the query failed).
+struct GLDeviceReport {
+    std::string clientExtensions;
+    std::optional<std::vector<std::string>> deviceExtensions;
+};
+// Whether the automatic choice may try the window system's OpenGL at all: false only when EGL
+// enumerates its devices and every one is Mesa's software device (EGL_MESA_device_software), so
+// that initialising a display could only load a software rasteriser (with LLVM and its threads,
+// which stay loaded for the process's lifetime, since a GL driver cannot be unloaded safely).
+// Any device of another kind (a DRM render node, a vendor's own) may be accelerated; EGL without
+// device enumeration, or one that lists no device, cannot tell: both try, and the renderer decides.
+bool MayHaveAcceleratedDevice(const GLDeviceReport& report);
+// [any-thread] What this process's EGL reports. Loads the EGL library and its vendors' front ends,
+// never a driver.
+GLDeviceReport QueryGLDevices();
+
+// Why the automatic choice refused window surfaces in this process; remembered, so that later
+// editors refuse at once instead of making a context each (the driver, once loaded, stays).
+enum class GLAutomaticRefusal { kNone, kNoAcceleratedDevice, kSoftwareRenderer };
+// [any-thread]
+GLAutomaticRefusal AutomaticRefusal();
+// [any-thread] Whether the process initialised EGL for window surfaces (and so loaded its driver).
+bool WindowDisplayStarted();
+
 class GLSurface {
 public:
     // [ui-thread] A context of OpenGL 2.0 or later with its drawable, for the window at that size,
     // made current on the calling thread once to start the extension loader and left not current;
     // null when any step fails (no EGL display, no config, no context, OpenGL below 2.0). A window
     // surface is refused on a config that EGL marks slow or a software renderer, unless the
-    // choice is kOn; a headless one (tests' read-back, benchmarks) takes any renderer.
+    // choice is kOn; with kAutomatic, before any display is initialised when EGL lists no device
+    // that may be accelerated, and at once for the rest of the process after either refusal
+    // (AutomaticRefusal). A headless one (tests' read-back, benchmarks) takes any renderer.
     static std::unique_ptr<GLSurface> Create(Win::HWND window, int32_t width, int32_t height,
                                              GLOverlayChoice choice = GLOverlayChoiceFromEnvironment());
     ~GLSurface();
