@@ -186,7 +186,7 @@ void MultibandElementWrapper::ProcessInPlace(unsigned frames, float* const* chan
     if (shared_)
         subElements_[0]->ProcessBand(band, frames, channels);
     else
-        subElements_[band]->Process(frames, channels);
+        ProcessChild(*subElements_[band], frames, channels);
 }
 
 }  // namespace DSP
