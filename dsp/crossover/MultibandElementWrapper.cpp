@@ -155,7 +155,7 @@ bool MultibandElementWrapper::SoloMutes(unsigned band) const
 void MultibandElementWrapper::ProcessBand(unsigned band, unsigned frames, float* const* channels)
 {
     currentBand_ = band;
-    Process(frames, channels);
+    ProcessInParentsBlock(frames, channels);
     currentBand_ = 0;
 }
 

@@ -438,6 +438,14 @@ void ElementImpl::ProcessChild(ElementImpl& child, unsigned frames, float* const
     child.subtreeFlushed_ = before;
 }
 
+void ElementImpl::ProcessInParentsBlock(unsigned frames, float* const* channels)
+{
+    if (parent_ != nullptr)
+        parent_->ProcessChild(*this, frames, channels);
+    else
+        Process(frames, channels);
+}
+
 bool ElementImpl::CombineBuses(float* const* channels)
 {
     float* const* extraInputs = extraInputBuses_ > 0 ? GetExtraInputChannels() : nullptr;

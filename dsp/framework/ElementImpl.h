@@ -207,6 +207,10 @@ protected:
     // mailboxes, the child's block runs at once: its entry would only enter the lock this block
     // holds again and flush nothing.
     void ProcessChild(ElementImpl& child, unsigned frames, float* const* channels);
+    // [processing-thread, called from the parent's processing] This element's block as Process
+    // runs it, handed over as the parent's ProcessChild would: for a class whose band entry
+    // chooses what to process and then processes the block itself.
+    void ProcessInParentsBlock(unsigned frames, float* const* channels);
 
     // [processing-thread] Valid only inside ProcessInputInPlace: the arrays it was given (inputs)
     // and the separate outputs, null when the element works in place.
