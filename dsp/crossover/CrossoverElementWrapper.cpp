@@ -171,7 +171,7 @@ void CrossoverElementWrapper::ProcessInPlace(unsigned frames, float* const* chan
     const unsigned channelCount = GetNumChannels();
     // The framework hands over at most the host's largest block, which the bands hold.
     frames = std::min(frames, maxFrames_);
-    crossover_->Process(frames, channels);
+    ProcessChild(*crossover_, frames, channels);
     // Each band is processed where the crossover put it, which it writes anew every block, and
     // the processed bands are summed into the output in one pass.
     const unsigned count = std::min(ActiveBandCount(kDSPSide), static_cast<unsigned>(bandChannels_.size()));

@@ -155,7 +155,7 @@ bool MultibandElementWrapper::SoloMutes(unsigned band) const
 void MultibandElementWrapper::ProcessBand(unsigned band, unsigned frames, float* const* channels)
 {
     currentBand_ = band;
-    Process(frames, channels);
+    ProcessInParentsBlock(frames, channels);
     currentBand_ = 0;
 }
 
@@ -186,7 +186,7 @@ void MultibandElementWrapper::ProcessInPlace(unsigned frames, float* const* chan
     if (shared_)
         subElements_[0]->ProcessBand(band, frames, channels);
     else
-        subElements_[band]->Process(frames, channels);
+        ProcessChild(*subElements_[band], frames, channels);
 }
 
 }  // namespace DSP

@@ -1,12 +1,31 @@
 #include "dsp/framework/ElementHostImpl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "dsp/framework/DSPCommand.h"
 #include "dsp/framework/Element.h"
 
 namespace DSP {
+
+namespace {
+
+using MaxBlockSizeEntry = unsigned (*)(ElementHostImpl*);
+
+MaxBlockSizeEntry MaxBlockSizeOf(ElementHostImpl& host)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+    return reinterpret_cast<MaxBlockSizeEntry>(host.*(&ElementHostImpl::GetMaxBlockSize));
+#pragma GCC diagnostic pop
+}
+
+// This class's own answer, taken from the first host while its constructor runs, before any
+// derived class's override is in place.
+std::atomic<MaxBlockSizeEntry> ownMaxBlockSize{nullptr};
+
+}  // namespace
 
 ElementHostImpl::ElementHostImpl(const String& lockName, const Util::TickCount& clock, unsigned maxBlockSize)
     : ElementHostImpl(std::make_shared<Atomic::CriticalSection>(lockName), clock, maxBlockSize)
@@ -18,6 +37,13 @@ ElementHostImpl::ElementHostImpl(std::shared_ptr<Atomic::CriticalSection> proces
     : clock_(clock), maxBlockSize_(maxBlockSize), lock_(std::move(processingLock)), memory_("PluginMemoryPool"),
       fftPool_("PluginFFTPool")
 {
+    static const MaxBlockSizeEntry own = MaxBlockSizeOf(*this);
+    ownMaxBlockSize.store(own, std::memory_order_relaxed);
+}
+
+bool ElementHostImpl::AnswersMaxBlockSizeFromField()
+{
+    return MaxBlockSizeOf(*this) == ownMaxBlockSize.load(std::memory_order_relaxed);
 }
 
 void ElementHostImpl::ReserveProcessingMemory(uint32_t bytes)

@@ -59,6 +59,10 @@ public:
     void TrackCommand(Element* element, DSPCommand* command) override;
     void UntrackCommand(Element* element, DSPCommand* command) override;
     unsigned GetMaxBlockSize() override { return maxBlockSize_; }
+    // [any-thread] True when this host's class keeps GetMaxBlockSize as it is here: an element may
+    // then read the field directly.
+    bool AnswersMaxBlockSizeFromField();
+    unsigned GetMaxBlockSizeField() const { return maxBlockSize_; }
     uint64_t GetSampleTime() override { return sampleCounter_ + subBlockOffset_; }
     void SetSubBlockOffset(unsigned offset) final { subBlockOffset_ = offset; }
     unsigned GetSubBlockOffset() override { return subBlockOffset_; }

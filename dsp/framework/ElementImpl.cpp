@@ -11,6 +11,32 @@ namespace DSP {
 
 namespace {
 
+// The block entries an element's class answers with: a class of its own overriding either keeps
+// them, so that its parent calls them rather than running its block directly.
+struct BlockEntries {
+    using Process = void (*)(ElementImpl*, unsigned, float* const*);
+    using ProcessInput = void (*)(ElementImpl*, unsigned, unsigned, float* const*);
+    using MaxBlockSize = unsigned (*)(ElementImpl*);
+    Process process;
+    ProcessInput processInput;
+    MaxBlockSize maxBlockSize;
+
+    static BlockEntries Of(ElementImpl& element)
+    {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+        return {reinterpret_cast<Process>(element.*(&ElementImpl::Process)),
+                reinterpret_cast<ProcessInput>(element.*(&ElementImpl::ProcessInput)),
+                reinterpret_cast<MaxBlockSize>(element.*(&ElementImpl::GetMaxBlockSize))};
+#pragma GCC diagnostic pop
+    }
+    bool operator==(const BlockEntries&) const = default;
+};
+
+// What ElementImpl's own entries are, taken from the first element while its constructor runs,
+// before any derived class's overrides are in place.
+std::atomic<const BlockEntries*> frameworkEntries{nullptr};
+
 void Advance(std::vector<float*>& pointers, unsigned frames)
 {
     for (float*& pointer : pointers) {
@@ -36,6 +62,8 @@ ElementImpl::ElementImpl(ElementHost* host, String name, float sampleRate, Chann
     for (unsigned i = 0; i < numInputs_; ++i)
         adapters_.push_back(MakeAdapter());
     dryDelayLines_.resize(numInputs_);
+    static const BlockEntries own = BlockEntries::Of(*this);
+    frameworkEntries.store(&own, std::memory_order_relaxed);
     UpdateBlockPath();
     ReserveBlockMemory();
 }
@@ -75,6 +103,11 @@ void ElementImpl::AddChild(ElementImpl* child)
         return;
     children_.push_back(child);
     child->parent_ = this;
+    // Decided once here: whether ProcessChild may run the child's block without its entry.
+    const BlockEntries entries = BlockEntries::Of(*child);
+    const BlockEntries& framework = *frameworkEntries.load(std::memory_order_relaxed);
+    child->entersDirectly_ = child->host_ == host_ && child->numInputs_ > 0 &&
+                             entries.process == framework.process && entries.processInput == framework.processInput;
     // What a block of the whole tree takes grows with the child; the root's block holds it.
     ElementImpl* root = this;
     while (root->parent_ != nullptr)
@@ -311,6 +344,63 @@ inline void ElementImpl::RunWhole(unsigned input, unsigned frames, float* const*
     subBlockFramesDone_ = frames;
 }
 
+inline unsigned ElementImpl::MaxBlockSizeForBlock()
+{
+    // Whether the class answers GetMaxBlockSize itself is asked once, at the first block, when
+    // the element's class is complete; the framework's own answer on this library's host is the
+    // host's field.
+    if (maxBlockFromHost_ == MaxBlockFrom::Unknown) {
+        const bool own = ownHost_ != nullptr && ownHost_->AnswersMaxBlockSizeFromField() &&
+                         BlockEntries::Of(*this).maxBlockSize ==
+                             frameworkEntries.load(std::memory_order_relaxed)->maxBlockSize;
+        maxBlockFromHost_ = own ? MaxBlockFrom::Host : MaxBlockFrom::Element;
+    }
+    return maxBlockFromHost_ == MaxBlockFrom::Host ? ownHost_->GetMaxBlockSizeField() : GetMaxBlockSize();
+}
+
+[[gnu::always_inline]] inline void ElementImpl::RunBlock(unsigned input, unsigned frames, float* const* channels)
+{
+    ElementHost& host = *host_;
+    ElementHostImpl* const own = ownHost_;
+    if (frames == 0 || channels == nullptr) {
+        if (crossfadeEnabled_)
+            FollowActivity();
+        return;
+    }
+    const bool process = ShouldProcess();
+    if (process)
+        resetFlag_ = false;
+    if (own != nullptr ? own->IsNewStreamPosition() : host.IsNewStreamPosition()) {
+        streamStart_ = {0, true};
+        streamEnd_ = {0, true};
+    }
+    if (own != nullptr)
+        own->SetSubBlockOffset(0);
+    else
+        host.SetSubBlockOffset(0);
+    subBlockFramesDone_ = 0;
+
+    const unsigned largest = MaxBlockSizeForBlock();
+    // The path of most elements in most blocks: no side buses, no fixed blocks and the host block
+    // in one piece. A pass-through adapter would hand out the caller's own channel pointers, once,
+    // with the element's markers, so the element takes them from the caller directly. Without the
+    // crossfade there is no dry side to take from the pool or to fade, and the block runs here,
+    // with no further call around the element's own processing.
+    if (takesWholeBlocks_ && (largest == 0 || frames <= largest)) {
+        if (crossfadeEnabled_) {
+            ProcessWholeFaded(input, frames, channels, process);
+            return;
+        }
+        RunWhole(input, frames, channels, process);
+        return;
+    }
+    if (passesThrough_ && (largest == 0 || frames <= largest)) {
+        ProcessWholeWithBuses(input, frames, channels, process);
+        return;
+    }
+    ProcessInPieces(input, frames, channels, process, largest);
+}
+
 void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* channels)
 {
     if (input >= numInputs_)
@@ -330,43 +420,30 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
         const bool before;
         ~FlushedForBlock() { flag = before; }
     } const flushedForBlock{subtreeFlushed_, std::exchange(subtreeFlushed_, flushed)};
-    if (frames == 0 || channels == nullptr) {
-        if (crossfadeEnabled_)
-            FollowActivity();
-        return;
-    }
-    const bool process = ShouldProcess();
-    if (process)
-        resetFlag_ = false;
-    if (own != nullptr ? own->IsNewStreamPosition() : host.IsNewStreamPosition()) {
-        streamStart_ = {0, true};
-        streamEnd_ = {0, true};
-    }
-    if (own != nullptr)
-        own->SetSubBlockOffset(0);
-    else
-        host.SetSubBlockOffset(0);
-    subBlockFramesDone_ = 0;
+    RunBlock(input, frames, channels);
+}
 
-    const unsigned largest = GetMaxBlockSize();
-    // The path of most elements in most blocks: no side buses, no fixed blocks and the host block
-    // in one piece. A pass-through adapter would hand out the caller's own channel pointers, once,
-    // with the element's markers, so the element takes them from the caller directly. Without the
-    // crossfade there is no dry side to take from the pool or to fade, and the block runs here,
-    // with no further call around the element's own processing.
-    if (takesWholeBlocks_ && (largest == 0 || frames <= largest)) {
-        if (crossfadeEnabled_) {
-            ProcessWholeFaded(input, frames, channels, process);
-            return;
-        }
-        RunWhole(input, frames, channels, process);
+void ElementImpl::ProcessChild(ElementImpl& child, unsigned frames, float* const* channels)
+{
+    // Inside this element's block, which entered the host's lock on this thread and flushed the
+    // mailboxes of the whole subtree: a child's own entry would only enter the lock once more and
+    // flush nothing, so its block runs at once. A child that is not this element's, lives on
+    // another host, or has its own entry goes through that entry.
+    if (!subtreeFlushed_ || child.parent_ != this || !child.entersDirectly_) {
+        child.Process(frames, channels);
         return;
     }
-    if (passesThrough_ && (largest == 0 || frames <= largest)) {
-        ProcessWholeWithBuses(input, frames, channels, process);
-        return;
-    }
-    ProcessInPieces(input, frames, channels, process, largest);
+    const bool before = std::exchange(child.subtreeFlushed_, true);
+    child.RunBlock(0, frames, channels);
+    child.subtreeFlushed_ = before;
+}
+
+void ElementImpl::ProcessInParentsBlock(unsigned frames, float* const* channels)
+{
+    if (parent_ != nullptr)
+        parent_->ProcessChild(*this, frames, channels);
+    else
+        Process(frames, channels);
 }
 
 bool ElementImpl::CombineBuses(float* const* channels)

@@ -201,6 +201,17 @@ protected:
     virtual unsigned DoGetPreferredBlockSize() { return 0; }
     virtual unsigned GetExtraProcessingMemorySize() { return 0; }
 
+    // [processing-thread, inside this element's own processing] `child` processes the block as
+    // child.Process would. For a child added with AddChild, on this element's host, whose class
+    // keeps the framework's block entries, while this element's block flushed the subtree's
+    // mailboxes, the child's block runs at once: its entry would only enter the lock this block
+    // holds again and flush nothing.
+    void ProcessChild(ElementImpl& child, unsigned frames, float* const* channels);
+    // [processing-thread, called from the parent's processing] This element's block as Process
+    // runs it, handed over as the parent's ProcessChild would: for a class whose band entry
+    // chooses what to process and then processes the block itself.
+    void ProcessInParentsBlock(unsigned frames, float* const* channels);
+
     // [processing-thread] Valid only inside ProcessInputInPlace: the arrays it was given (inputs)
     // and the separate outputs, null when the element works in place.
     float* const* GetCurrentSubBlockInputs() const { return currentInputs_; }
@@ -240,6 +251,11 @@ private:
     // [under the processing lock] After the adapters' block sizes were set.
     void UpdateBlockPath();
     class DryChunk;
+    // [processing-thread, under the processing lock, mailboxes flushed] What ProcessInput does
+    // after its flush: the block through the element's path.
+    void RunBlock(unsigned input, unsigned frames, float* const* channels);
+    // [processing-thread] GetMaxBlockSize, read from the host directly where it is the host's.
+    unsigned MaxBlockSizeForBlock();
     // [processing-thread] The host block in one piece, straight from the caller's channels: the
     // element's own processing alone, and with the crossfade's dry side around it.
     void RunWhole(unsigned input, unsigned frames, float* const* channels, bool process);
@@ -299,6 +315,10 @@ private:
     // mailboxes of this element and of every element below it (its own flush or an ancestor's),
     // so that a child's block inside it flushes nothing again.
     bool subtreeFlushed_ = false;
+    // Set by AddChild: the parent's ProcessChild may run this element's block directly.
+    bool entersDirectly_ = false;
+    enum class MaxBlockFrom : uint8_t { Unknown, Host, Element };
+    MaxBlockFrom maxBlockFromHost_ = MaxBlockFrom::Unknown;
     // What DelayDry asked GetLatency for, until GetProcessingLatency takes it.
     unsigned dryLatency_ = 0;
     bool dryLatencyFresh_ = false;

@@ -81,8 +81,8 @@ void PelluxAudioStreamer::OnReset()
 
 void PelluxAudioStreamer::ProcessInPlace(unsigned frames, float* const* channels)
 {
-    record_->audioStreamer->Process(frames, channels);
-    record_->phaseMeter->Process(frames, channels);
+    ProcessChild(*record_->audioStreamer, frames, channels);
+    ProcessChild(*record_->phaseMeter, frames, channels);
     if (record_->streamTap)
         record_->streamTap->Process(frames, channels);
 }

@@ -174,9 +174,9 @@ void PelluxChainElement::OnReset()
 void PelluxChainElement::ProcessInPlace(unsigned frames, float* const* channels)
 {
     FollowLatency();
-    preMeter_->Process(frames, channels);
+    ProcessChild(*preMeter_, frames, channels);
     ProcessModule(frames, channels);
-    postMeter_->Process(frames, channels);
+    ProcessChild(*postMeter_, frames, channels);
 }
 
 void PelluxChainElement::OnSetup()
@@ -204,7 +204,7 @@ void PelluxChainElement::SetMeterBypass(bool bypass)
 void PelluxChainElement::ProcessModule(unsigned frames, float* const* channels)
 {
     if (moduleChild_)
-        moduleChild_->Process(frames, channels);
+        ProcessChild(*moduleChild_, frames, channels);
 }
 
 void PelluxChainElement::SizePreMeterDelays()

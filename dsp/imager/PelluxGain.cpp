@@ -84,7 +84,7 @@ void PelluxGain::ProcessModule(unsigned frames, float* const* channels)
 {
     if (record_->preProcessHook && *record_->preProcessHook)
         (*record_->preProcessHook)(*this);
-    record_->gain->Process(frames, channels);
+    ProcessChild(*record_->gain, frames, channels);
 }
 
 }  // namespace DSP

@@ -219,8 +219,8 @@ void PelluxImager::ResetModule()
 
 void PelluxImager::ProcessModule(unsigned frames, float* const* channels)
 {
-    adaptation_->Process(frames, channels);
-    wrapper_->Process(frames, channels);
+    ProcessChild(*adaptation_, frames, channels);
+    ProcessChild(*wrapper_, frames, channels);
     typeSwitcher_->Process(frames, channels);
     bufferSizeSwitcher_->Process(frames, channels);
 }

@@ -119,7 +119,7 @@ void PelluxLevelMeter::ProcessInPlace(unsigned frames, float* const* channels)
 {
     Record& record = *record_;
     if (record.compensation == 0 || !record.scratch) {
-        record.meter->Process(frames, channels);
+        ProcessChild(*record.meter, frames, channels);
         return;
     }
     // The meter measures a delayed copy; the block itself goes on undelayed.
@@ -129,7 +129,7 @@ void PelluxLevelMeter::ProcessInPlace(unsigned frames, float* const* channels)
         std::copy_n(channels[c], count, scratch[c]);
         record.delays[c].Process(count, scratch[c]);
     }
-    record.meter->Process(count, scratch);
+    ProcessChild(*record.meter, count, scratch);
 }
 
 }  // namespace DSP

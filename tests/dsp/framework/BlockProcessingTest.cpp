@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -837,6 +839,155 @@ TEST(BlockProcessingTest, BlockProcessingAllocatesNothing)
         element.Process(1024, channels);
         EXPECT_EQ(counter.Count(), 0u);
         EXPECT_EQ(host.GetUsedProcessingMemory(), 0u);
+    }
+}
+
+// True when a thread other than the caller cannot enter `lock` now.
+bool HeldForTheCaller(Atomic::CriticalSection& lock)
+{
+    bool held = false;
+    std::thread other([&] {
+        Atomic::CriticalSection::ScopedLock attempt(lock, Atomic::CriticalSection::ScopedLock::Try);
+        held = !attempt.IsEntered();
+    });
+    other.join();
+    return held;
+}
+
+// A child doubles its samples and notes each piece it processes and whether its host's lock was
+// held for it; its commands note their locked step. The parent hands its block to the child from
+// its own processing.
+class Child : public DSP::ElementImpl {
+public:
+    Child(DSP::ElementHost* host, std::vector<std::string>& log)
+        : DSP::ElementImpl(host, "Child", 1000.0f, 1, {}), log_(log)
+    {
+    }
+    bool probeLock = false;
+
+protected:
+    void ProcessInPlace(unsigned frames, float* const* channels) override
+    {
+        if (probeLock && !HeldForTheCaller(GetHost()->GetProcessingLock()))
+            log_.push_back("lock not held");
+        log_.push_back("child " + std::to_string(frames));
+        for (unsigned i = 0; i < frames; ++i)
+            channels[0][i] *= 2.0f;
+    }
+    std::vector<std::string>& log_;
+};
+
+// A child whose class answers the block entry itself.
+class ChildWithItsOwnEntry : public Child {
+public:
+    using Child::Child;
+    void Process(unsigned frames, float* const* channels) override
+    {
+        log_.push_back("own entry");
+        Child::Process(frames, channels);
+    }
+};
+
+class Parent : public DSP::ElementImpl {
+public:
+    Parent(DSP::ElementHost* host, DSP::ElementImpl& child, bool defersFlush)
+        : DSP::ElementImpl(host, "Parent", 1000.0f, 1, {}), child_(child), defersFlush_(defersFlush)
+    {
+    }
+
+protected:
+    bool DefersCommandFlush() override { return defersFlush_; }
+    void ProcessInPlace(unsigned frames, float* const* channels) override { ProcessChild(child_, frames, channels); }
+
+private:
+    DSP::ElementImpl& child_;
+    const bool defersFlush_;
+};
+
+class Noted : public DSP::DSPCommand {
+public:
+    Noted(std::vector<std::string>& log, std::string text) : log_(log), text_(std::move(text)) {}
+    bool ExecuteLocked() override
+    {
+        log_.push_back(text_);
+        return false;
+    }
+
+private:
+    std::vector<std::string>& log_;
+    std::string text_;
+};
+
+// Whichever way a parent's block reaches its child, the child sees what its own entry would give
+// it: its queued commands run before its first piece of the block in which they are due, its
+// pieces are the parent's, its host's lock is held while it processes, and an entry of its own
+// class is called; and none of it allocates.
+TEST(BlockProcessingTest, AChildsBlockInsideItsParentsIsTheOneItsOwnEntryWouldRun)
+{
+    struct Case {
+        const char* name;
+        bool added;
+        bool ownEntry;
+        bool otherHost;
+        bool parentDefersFlush;
+        unsigned largest;  // 0: the host's own answer
+    };
+    const Case cases[] = {
+        {"an added child", true, false, false, false, 0},
+        {"an added child, the host cutting blocks", true, false, false, false, 16},
+        {"a child that was not added", false, false, false, false, 0},
+        {"a child with its own entry", true, true, false, false, 0},
+        {"a child on another host", true, false, true, false, 0},
+        {"a parent that defers its flush", true, false, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TestHost> host;
+        if (c.largest > 0)
+            host = std::make_unique<SizedHost>(c.largest);
+        else
+            host = std::make_unique<TestHost>();
+        TestHost otherHost;
+        host->busy = true;
+        otherHost.busy = true;
+        DSP::ElementHost* childHost = c.otherHost ? &otherHost : host.get();
+        std::vector<std::string> log;
+        log.reserve(64);
+        std::unique_ptr<Child> child = c.ownEntry ? std::make_unique<ChildWithItsOwnEntry>(childHost, log)
+                                                  : std::make_unique<Child>(childHost, log);
+        Parent parent(host.get(), *child, c.parentDefersFlush);
+        if (c.added)
+            parent.AddChild(child.get());
+        child->probeLock = true;
+
+        std::vector<float> samples(40, 1.0f);
+        float* channels[] = {samples.data()};
+        child->PostCommand(new Noted(log, "first"));
+        parent.Process(40, channels);
+        child->PostCommand(new Noted(log, "second"));
+        parent.Process(40, channels);
+
+        using Log = std::vector<std::string>;
+        const Log pieces = c.largest > 0 ? Log{"child 16", "child 16", "child 8"} : Log{"child 40"};
+        std::vector<std::string> expected;
+        for (const char* command : {"first", "second"}) {
+            expected.push_back(command);
+            for (const std::string& piece : pieces) {
+                if (c.ownEntry)
+                    expected.push_back("own entry");
+                expected.push_back(piece);
+            }
+        }
+        EXPECT_EQ(log, expected);
+        EXPECT_EQ(samples, std::vector<float>(40, 4.0f));
+
+        child->probeLock = false;
+        log.clear();
+        TestSupport::AllocationCounter counter;
+        parent.Process(40, channels);
+        EXPECT_EQ(counter.Count(), 0u);
+        parent.DrainCommands();
+        child->DrainCommands();
     }
 }
 
