@@ -102,7 +102,11 @@ class PeerRun {
 public:
     PeerRun() : client_(44100.0f, 2, BenchSupport::BuiltRegistry())
     {
-        client_.AddHandler("ready", &tracker_, [this](const IPC::Payload&, uint32_t) { ++ready_; });
+        // The helper says "ready" until it is welcomed.
+        client_.AddHandler("ready", &tracker_, [this](const IPC::Payload&, uint32_t from) {
+            client_.Send("welcome", IPC::Payload{&from, sizeof(from)});
+            ++ready_;
+        });
         client_.AddHandler("counted", &tracker_, [this](const IPC::Payload& payload, uint32_t) {
             counted_.assign(static_cast<const char*>(payload.data), payload.size);
         });
@@ -325,8 +329,12 @@ class Watcher {
 public:
     Watcher() : client(44100.0f, 2, BenchSupport::BuiltRegistry())
     {
-        client.AddHandler("ready", &tracker_,
-                          [this](const IPC::Payload&, uint32_t from) { readyFrom.push_back(from); });
+        // A helper says "ready" until it is welcomed: heard once from each.
+        client.AddHandler("ready", &tracker_, [this](const IPC::Payload&, uint32_t from) {
+            client.Send("welcome", IPC::Payload{&from, sizeof(from)});
+            if (std::find(readyFrom.begin(), readyFrom.end(), from) == readyFrom.end())
+                readyFrom.push_back(from);
+        });
         client.AddHandler("pong", &tracker_, [this](const IPC::Payload&, uint32_t) { ++pongs; });
         client.SourceAdded.Connect(trackable_, [this](unsigned id) { added.push_back(id); });
     }

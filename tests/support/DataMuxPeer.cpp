@@ -10,7 +10,7 @@
 // prefers the 16-byte UUID of the payload, and answers "published" with the UUID it took; "relay"
 // sends the message that its payload names ("name", NUL, payload); "stall" holds its thread for
 // the milliseconds of its payload (as text), as a busy editor would. Once its client is made it
-// sends "ready".
+// sends "ready", again and again until a "welcome" whose payload is its client's ID answers it.
 
 #include <chrono>
 #include <cstdio>
@@ -85,10 +85,31 @@ int main(int argc, char** argv)
         client->Send(String(std::string(text, nameLength).c_str()),
                      IPC::Payload{text + nameLength + 1, payload.size - nameLength - 1});
     });
-    client->SendString("ready", "");
-
-    Win::MSG message;
-    while (running && Win::GetMessageW(&message, nullptr, 0, 0))
-        Win::DispatchMessageW(message);
+    // A "ready" reaches only a process that has subscribed to this one's source already, which
+    // it may not have done yet: said again every 50 ms until the answer "welcome" names this
+    // client.
+    bool welcomed = false;
+    client->AddHandler("welcome", &tracker, [&](const IPC::Payload& payload, uint32_t) {
+        uint32_t id = 0;
+        if (payload.size == sizeof(id) && payload.data != nullptr) {
+            std::memcpy(&id, payload.data, sizeof(id));
+            welcomed = welcomed || id == client->ClientId();
+        }
+    });
+    constexpr auto kAgain = std::chrono::milliseconds(50);
+    auto nextReady = std::chrono::steady_clock::now();
+    while (running) {
+        if (!welcomed && std::chrono::steady_clock::now() >= nextReady) {
+            client->SendString("ready", "");
+            nextReady = std::chrono::steady_clock::now() + kAgain;
+        }
+        Win::WaitMessageOrTimer(welcomed ? 1000 : static_cast<uint32_t>(kAgain.count()), 0);
+        Win::MSG message;
+        while (running && Win::PeekMessageW(&message, nullptr, 0, 0, Win::PM_REMOVE)) {
+            if (message.message == Win::WM_QUIT)
+                return 0;
+            Win::DispatchMessageW(message);
+        }
+    }
     return 0;
 }

@@ -26,8 +26,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -110,6 +112,12 @@ public:
     {
         for (const char* name : {"ready", "pong", "counted", "published"}) {
             client_.AddHandler(name, &tracker_, [this, name](const Payload& payload, uint32_t from) {
+                // A peer says "ready" until it is welcomed: heard once from each.
+                if (std::string_view(name) == "ready") {
+                    client_.Send("welcome", Payload{&from, sizeof(from)});
+                    if (!readyFrom_.insert(from).second)
+                        return;
+                }
                 heard.push_back({name,
                                  payload.data ? std::string(static_cast<const char*>(payload.data), payload.size) : "",
                                  from, std::this_thread::get_id()});
@@ -169,6 +177,8 @@ private:
     std::size_t readyCount_ = 0;
     // How many of each name were heard (a flood's test asks after every ping).
     std::map<std::string, std::size_t> counts_;
+    // The peers whose "ready" was heard.
+    std::set<uint32_t> readyFrom_;
     MessageClient_Plexhub client_;
 };
 
