@@ -7,7 +7,6 @@
 #include <optional>
 #include <set>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,8 +19,10 @@
 #include "platform/system/Clipboard.h"
 #include "ui/core/FrameCodes.h"
 #include "ui/core/FrameHost.h"
+#include "ui/core/DropFormat.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/WindowRef.h"
+#include "ui/core/WindowVisitor.h"
 
 namespace Command {
 class CommandInvocation;
@@ -57,7 +58,10 @@ class OverlayWindow;
 class SmoothAnimationWindow;
 class Window;
 class WindowAnimator;
+class SmoothAnimationRenderer;
+struct CustomDrawnAnimation;
 struct DIBits;
+struct OverlayRecord;
 
 // The root of one window tree inside a native host window: the top-level windows, keyboard focus,
 // mouse capture and the dirty rectangles that the next paint pass repaints. Key paths given to a
@@ -70,55 +74,17 @@ class Frame : public Object, public Controller::KeyValueCoding, public FrameCode
 public:
     static constexpr uint32_t kColorSlotCount = 8;
 
-    // The layer of one overlay window and an animation drawn by its window's own callback, kept
-    // by the overlay helper (ui/core/OverlayRecord.h).
-    struct OverlayRecord;
-    using OverlayTable = std::unordered_map<Window*, std::unique_ptr<OverlayRecord>>;
-    struct CustomDrawnAnimation;
-    using CustomDrawnTable = std::unordered_map<SmoothAnimationWindow*, CustomDrawnAnimation>;
-    class SmoothAnimationRenderer;
-    // A published drop format: whether it is a file kind, and its name.
-    using DropFormat = std::pair<bool, String>;
-
-    // A walk over the windows under a point: pre-visits run parents first, post-visits children
-    // first (topmost child down). A result of Stop ends the walk, which then reports true.
-    class WindowVisitor {
-    public:
-        enum WindowVisitorResult : int { Continue = 0, Stop = 1 };
-        virtual ~WindowVisitor() = default;
-        virtual WindowVisitorResult PreVisit(Window*) { return Continue; }
-        virtual WindowVisitorResult PostVisit(Window* window) = 0;
-    };
-    // The post-visit function is required: an empty one raises std::bad_function_call.
-    class FunctionWindowVisitor : public WindowVisitor {
-    public:
-        using Function = std::function<WindowVisitorResult(Window*)>;
-        explicit FunctionWindowVisitor(Function postVisit, Function preVisit = Function())
-            : postVisit_(std::move(postVisit)), preVisit_(std::move(preVisit))
-        {
-        }
-        WindowVisitorResult PreVisit(Window* window) override { return preVisit_ ? preVisit_(window) : Continue; }
-        WindowVisitorResult PostVisit(Window* window) override { return postVisit_(window); }
-
-    private:
-        Function postVisit_;
-        Function preVisit_;
-    };
-    // Finds the deepest window under the point that decides the cursor (its own-cursor flag set).
-    class CursorWindowVisitor : public WindowVisitor {
-    public:
-        WindowVisitorResult PreVisit(Window* window) override;
-        WindowVisitorResult PostVisit(Window*) override { return found_ ? Stop : Continue; }
-        // Null also when the window found was deleted during the walk.
-        Window* GetFound() const { return found_.Get(); }
-        // The pre-visit rule on its own, for walks that do more than look for the cursor; the
-        // reference form for walks that call out to windows between visits.
-        static void Remember(Window*& found, Window* visited);
-        static void Remember(WindowRef& found, Window* visited);
-
-    private:
-        WindowRef found_;
-    };
+    // The layer of one overlay window, an animation drawn by its window's own callback and the
+    // renderer of the animation layers, kept by the overlay helper (ui/core/OverlayRecord.h,
+    // ui/core/SmoothAnimationRenderer.h).
+    using OverlayRecord = UI::OverlayRecord;
+    using CustomDrawnAnimation = UI::CustomDrawnAnimation;
+    using SmoothAnimationRenderer = UI::SmoothAnimationRenderer;
+    using DropFormat = UI::DropFormat;
+    // The walks over the windows under a point (ui/core/WindowVisitor.h).
+    using WindowVisitor = UI::WindowVisitor;
+    using FunctionWindowVisitor = UI::FunctionWindowVisitor;
+    using CursorWindowVisitor = UI::CursorWindowVisitor;
 
     // [ui-thread] Joins the canvas's frame list; the dirty list starts as the whole rectangle.
     Frame(Canvas* canvas, const Point& origin, const Rect& rect, const String& name = String("Frame"));

@@ -10,9 +10,16 @@
 #include <vector>
 
 #include "controller/Signal.h"
-#include "ui/core/Frame.h"
+
+namespace Quendle {
+class CanFocus;
+}
 
 namespace UI {
+
+class FocusIndicatorBase;
+class Frame;
+class Window;
 
 // UI thread only.
 class FrameFocus {
