@@ -57,11 +57,9 @@ FrameToolCreator GetFrameToolCreator()
 }
 
 Frame::Frame(Canvas* canvas, const Point& origin, const Rect& rect, const String& name)
-    : Object(name), focus_(std::make_unique<FrameFocus>(*this)), input_(std::make_unique<FrameInput>(*this)),
-      overlays_(std::make_unique<FrameOverlays>(*this)),
-      dropTargets_(std::make_unique<FrameDropTargets>(*this)), host_{canvas, nullptr, nullptr},
-      animator_(std::make_unique<WindowAnimator>(this)), width_(static_cast<int32_t>(rect.Width())),
-      height_(static_cast<int32_t>(rect.Height())), origin_(origin), rect_(rect)
+    : Object(name), FrameSurface(canvas, origin, rect), focus_(std::make_unique<FrameFocus>(*this)),
+      input_(std::make_unique<FrameInput>(*this)), overlays_(std::make_unique<FrameOverlays>(*this)),
+      dropTargets_(std::make_unique<FrameDropTargets>(*this)), animator_(std::make_unique<WindowAnimator>(this))
 {
     if (toolCreator != nullptr)
         tool_ = toolCreator(*this);
@@ -74,6 +72,31 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& rect, const String
         }
     }
     dirtyRects_.push_back(rect_);
+}
+
+FrameSurface* FrameSurface::Of(Frame* frame)
+{
+    return frame;
+}
+
+const FrameSurface* FrameSurface::Of(const Frame* frame)
+{
+    return frame;
+}
+
+FrameFocus* FrameFocus::Of(Frame* frame)
+{
+    return frame != nullptr ? &frame->GetFocus() : nullptr;
+}
+
+FrameInput* FrameInput::Of(Frame* frame)
+{
+    return frame != nullptr ? &frame->GetInput() : nullptr;
+}
+
+FrameOverlays* FrameOverlays::Of(Frame* frame)
+{
+    return frame != nullptr ? &frame->GetOverlays() : nullptr;
 }
 
 void Frame::SetTool(std::unique_ptr<FrameTool> tool)

@@ -19,6 +19,7 @@
 #include "platform/system/Clipboard.h"
 #include "ui/core/FrameCodes.h"
 #include "ui/core/FrameHost.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/DropFormat.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/WindowRef.h"
@@ -66,14 +67,14 @@ struct OverlayRecord;
 // The root of one window tree inside a native host window: the top-level windows, keyboard focus,
 // mouse capture and the dirty rectangles that the next paint pass repaints. Key paths given to a
 // frame resolve from its canvas. The focus and keys, the mouse's routing, the overlay layers and
-// the drop targets are kept by helpers the frame owns; it keeps painting, layout and the host.
-// Its input codes are FrameCodes'; what a control asks of its frame, Window answers.
+// the drop targets are kept by helpers the frame owns and hands out (each helper's Of answers a
+// caller that holds only the frame pointer); it keeps painting, layout and the host. Its input
+// codes are FrameCodes', its area, windows and host FrameSurface's; what a control asks of its
+// frame, Window answers.
 //
 // UI thread only.
-class Frame : public Object, public Controller::KeyValueCoding, public FrameCodes {
+class Frame : public Object, public Controller::KeyValueCoding, public FrameCodes, public FrameSurface {
 public:
-    static constexpr uint32_t kColorSlotCount = 8;
-
     // The layer of one overlay window, an animation drawn by its window's own callback and the
     // renderer of the animation layers, kept by the overlay helper (ui/core/OverlayRecord.h,
     // ui/core/SmoothAnimationRenderer.h).
@@ -102,7 +103,6 @@ public:
     // Key-value coding: answered by the canvas.
     boost::any ValueForKey(const String& key) override;
 
-    Canvas* GetCanvas() const { return host_.canvas; }
     // The animations of this frame's windows, stepped by the canvas tick.
     WindowAnimator& GetWindowAnimator() { return *animator_; }
     // The tool installed from above the window core (the run-time designer); while it is on it
@@ -122,17 +122,10 @@ public:
     FrameDropTargets& GetDropTargets() { return *dropTargets_; }
     const FrameDropTargets& GetDropTargets() const { return *dropTargets_; }
 
-    // [ui-thread] The host window that carries the frame sets itself here (and null when it goes).
-    void SetHostWindow(Native::HostWindow* host) { host_.hostWindow = host; }
-    Native::HostWindow* GetHostWindow() const { return host_.hostWindow; }
-    // The canvas, host window and native handle together, as the designer's decision reads them.
-    const FrameHost& GetHostState() const { return host_; }
     // [ui-thread] Binds the frame to a native window and the draw context it paints into; null
     // for both detaches it. The whole frame becomes dirty, and the focus indicator is made anew
     // by the canvas's factory, hidden.
     void AttachHost(Win::WindowHandle handle, DrawContext* drawContext);
-    Win::WindowHandle GetNativeHandle() const { return host_.nativeHandle; }
-    DrawContext* GetDrawContext() const { return drawContext_; }
     // The host's display scale; 1 without a host window.
     float GetDisplayScale() const;
     // The rate the service produced animation frames at, as of the last paint.
@@ -140,46 +133,16 @@ public:
     // Emitted when the overlay platform's nominal frame rate changed.
     Signal<>& GetRefreshRateSignal() { return refreshRateSignal_; }
 
-    int32_t GetWidth() const { return width_; }
-    int32_t GetHeight() const { return height_; }
-    const Rect& GetRect() const { return rect_; }
     // [ui-thread] The host window's client area changed: the frame takes the rectangle and its size,
     // sizes the root window to it and, when the size changed, emits the resized signal. Every path
     // that resizes the client area (the host's own bounds, a native size message) ends here.
     void SetRect(const Rect& rect);
-    // Emitted after the client size changed, once the root window has the new size, so that a
-    // listener's own sizing of the root is the last word.
-    Signal<>& GetResizedSignal() { return resizedSignal_; }
-    const Point& GetOrigin() const { return origin_; }
-    const Point& GetDrawingOffset() const { return drawingOffset_; }
-    void SetDrawingOffset(const Point& offset) { drawingOffset_ = offset; }
 
     // [ui-thread] A root is kept until it is cleared; the root is sized to the whole frame.
     void SetRootWindow(Window* window);
-    Window* GetRootWindow() const { return rootWindow_; }
 
-    void SetBackground(uint32_t color, bool fill)
-    {
-        backgroundColor_ = color;
-        fillBackground_ = fill;
-    }
-    uint32_t GetBackgroundColor() const { return backgroundColor_; }
-    bool GetFillBackground() const { return fillBackground_; }
     // [ui-thread] Drawn under every window, from the frame's top-left corner; null for none.
     void SetBackgroundImage(std::shared_ptr<DIBits> image);
-
-    // The first three: 0xFF000000, 0xFFFFFFFF, 0; a new window takes slot 2 as its colour.
-    uint32_t GetColorSlot(uint32_t index) const { return index < kColorSlotCount ? colorSlots_[index] : 0; }
-    void SetColorSlot(uint32_t index, uint32_t color)
-    {
-        if (index < kColorSlotCount)
-            colorSlots_[index] = color;
-    }
-
-    bool IsPaintEnabled() const { return paintEnabled_; }
-    void SetPaintEnabled(bool enabled) { paintEnabled_ = enabled; }
-    bool IsPainting() const { return painting_; }
-    bool IsTearingDown() const { return tearingDown_; }
 
     // Top-level windows, bottom first. Each does nothing while the frame tears down.
     void AddTopLevelWindow(Window* window);
@@ -188,7 +151,6 @@ public:
     void PlaceTopLevelAbove(Window* window, Window* other);
     void PlaceTopLevelBelow(Window* window, Window* other);
     Window* GetTopLevelWindow(uint32_t index) const;
-    const std::vector<Window*>& GetTopLevelWindows() const { return topLevelWindows_; }
     // [ui-thread, for the focus indicator] To the top of the list, with nothing else done.
     void MoveTopLevelToTop(Window* window);
 
@@ -224,15 +186,6 @@ public:
     void UpdateFocusIndicator(bool immediate = false);
     // The indicator as a window; null without one.
     Window* GetFocusIndicatorWindow() const;
-
-    // The dialog shown in this frame, written by the dialog's Show and Close. While it is visible
-    // and showing or closing, mouse input is dropped unless a window holds the capture, and keys
-    // stop after the root window; while it is shown it has key down and up before the focused
-    // window, and a modal one is all the mouse can hit.
-    FrameDialogInterface* GetActiveDialog() const { return activeDialog_; }
-    void SetActiveDialog(FrameDialogInterface* dialog) { activeDialog_ = dialog; }
-    // Emitted by the dialog when it stops being the active dialog.
-    Signal<>& GetActiveDialogSignal() { return activeDialogSignal_; }
 
     // The shared context menu that controls fill and open on a right click; null while none is
     // set, and a control then leaves the right click alone. Forgotten when the menu is destroyed.
@@ -369,32 +322,14 @@ private:
     std::unique_ptr<FrameInput> input_;
     std::unique_ptr<FrameOverlays> overlays_;
     std::unique_ptr<FrameDropTargets> dropTargets_;
-    Signal<> activeDialogSignal_;
-    Signal<> resizedSignal_;
-    FrameHost host_;
     std::unique_ptr<WindowAnimator> animator_;
     std::unique_ptr<FrameTool> tool_;
-    DrawContext* drawContext_ = nullptr;
-    int32_t width_ = 0;
-    int32_t height_ = 0;
-    bool paintEnabled_ = false;
     bool inputEnabled_ = true;
     uint32_t inputBlockCount_ = 0;
     uint32_t inputSource_ = kNoInput;
-    Point drawingOffset_;
-    Point origin_;
-    Rect rect_;
-    bool painting_ = false;
-    Window* rootWindow_ = nullptr;
-    std::vector<Window*> topLevelWindows_;
-    bool tearingDown_ = false;
-    FrameDialogInterface* activeDialog_ = nullptr;
     FrameMenuInterface* sharedMenu_ = nullptr;
     WindowRef sharedMenuRef_;
-    uint32_t backgroundColor_ = 0xFF000000u;
-    bool fillBackground_ = true;
     std::vector<Rect> dirtyRects_;
-    std::array<uint32_t, kColorSlotCount> colorSlots_{0xFF000000u, 0xFFFFFFFFu, 0, 0, 0, 0, 0xFFFFFFFFu, 0};
     bool backgroundDirty_ = true;
     bool fullBackgroundPending_ = true;
     std::shared_ptr<DIBits> backgroundImage_;

@@ -25,6 +25,8 @@ class Window;
 class FrameFocus {
 public:
     explicit FrameFocus(Frame& frame) : frame_(frame) {}
+    // The helper of the frame, for a caller that holds only the frame pointer; null for null.
+    static FrameFocus* Of(Frame* frame);
     FrameFocus(const FrameFocus&) = delete;
     FrameFocus& operator=(const FrameFocus&) = delete;
 

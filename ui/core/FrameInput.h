@@ -48,6 +48,8 @@ public:
     };
 
     explicit FrameInput(Frame& frame) : frame_(frame) {}
+    // The helper of the frame, for a caller that holds only the frame pointer; null for null.
+    static FrameInput* Of(Frame* frame);
     FrameInput(const FrameInput&) = delete;
     FrameInput& operator=(const FrameInput&) = delete;
 

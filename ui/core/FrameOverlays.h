@@ -27,6 +27,8 @@ class Window;
 class FrameOverlays {
 public:
     explicit FrameOverlays(Frame& frame);
+    // The helper of the frame, for a caller that holds only the frame pointer; null for null.
+    static FrameOverlays* Of(Frame* frame);
     FrameOverlays(const FrameOverlays&) = delete;
     FrameOverlays& operator=(const FrameOverlays&) = delete;
     ~FrameOverlays();
