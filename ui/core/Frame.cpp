@@ -198,7 +198,7 @@ void Frame::AttachHost(Win::WindowHandle handle, DrawContext* drawContext)
     }
 }
 
-float Frame::GetDisplayScale() const
+float FrameSurface::GetDisplayScale() const
 {
     return host_.hostWindow != nullptr ? host_.hostWindow->GetDisplayScale() : 1.0f;
 }
@@ -387,7 +387,7 @@ void Frame::ReleaseMouseCapture(Window* window)
     input_->ReleaseMouseCapture(window);
 }
 
-void Frame::ActivateHostWindow()
+void FrameSurface::ActivateHostWindow()
 {
     if (host_.nativeHandle == nullptr || host_.canvas == nullptr || !host_.canvas->GetTakeFocus())
         return;

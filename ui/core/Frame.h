@@ -126,8 +126,6 @@ public:
     // for both detaches it. The whole frame becomes dirty, and the focus indicator is made anew
     // by the canvas's factory, hidden.
     void AttachHost(Win::WindowHandle handle, DrawContext* drawContext);
-    // The host's display scale; 1 without a host window.
-    float GetDisplayScale() const;
     // The rate the service produced animation frames at, as of the last paint.
     float GetAnimationFrameRate() const { return frameRate_; }
     // Emitted when the overlay platform's nominal frame rate changed.
@@ -218,8 +216,6 @@ public:
     // focus indicator, always topmost, is never hit.
     bool HitTestVisit(const Point& framePoint, WindowVisitor& visitor);
     bool VisitWindowsAt(Window* window, const Point& framePoint, WindowVisitor& visitor);
-    // [ui-thread] Gives the native window the system focus, when the canvas allows it.
-    void ActivateHostWindow();
 
     // [ui-thread] Puts the design object's capture area (the whole frame when none is set), as the
     // frame paints it without design drawing, on the clipboard as a device-independent bitmap;

@@ -41,6 +41,10 @@ public:
     const FrameHost& GetHostState() const { return host_; }
     Win::WindowHandle GetNativeHandle() const { return host_.nativeHandle; }
     DrawContext* GetDrawContext() const { return drawContext_; }
+    // The host's display scale; 1 without a host window.
+    float GetDisplayScale() const;
+    // [ui-thread] Gives the native window the system focus, when the canvas allows it.
+    void ActivateHostWindow();
 
     int32_t GetWidth() const { return width_; }
     int32_t GetHeight() const { return height_; }
