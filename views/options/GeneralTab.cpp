@@ -11,7 +11,7 @@
 #include "ui/fileview/FileExplorerView.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
 #include "views/options/BufferSizeDialog.h"
 #include "views/options/DelayCompensationDialog.h"
 #include "views/options/EnableAnalyticsCommand.h"
@@ -283,12 +283,12 @@ void General::ToggleHostDialog(Dialog::Base* dialog)
     dialog->Window::Show();
     Window::PlaceAbove(dialog, nullptr);
     if (frame != nullptr)
-        frame->SetFocusWindow(nullptr);
+        FrameFocus::Of(frame)->SetFocusWindow(nullptr);
     dialog->OnAboutToShow();
     std::vector<Window*> chain;
     dialog->GetFocusChain(chain);
     if (frame != nullptr)
-        frame->SetFocusChain(chain);
+        FrameFocus::Of(frame)->SetFocusChain(chain);
     dialog->OnShown();
     dialog->GetShownSignal().Emit();
 }
