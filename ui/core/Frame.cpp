@@ -84,6 +84,11 @@ const FrameSurface* FrameSurface::Of(const Frame* frame)
     return frame;
 }
 
+Controller::KeyValueCoding* FrameSurface::KeysOf(Frame* frame)
+{
+    return frame;
+}
+
 FrameFocus* FrameFocus::Of(Frame* frame)
 {
     return frame != nullptr ? &frame->GetFocus() : nullptr;

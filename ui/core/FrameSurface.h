@@ -9,6 +9,10 @@
 #include "ui/core/FrameHost.h"
 #include "ui/core/Geometry.h"
 
+namespace Controller {
+class KeyValueCoding;
+}
+
 namespace UI {
 
 class DrawContext;
@@ -29,6 +33,8 @@ public:
     // The frame's own, for a caller that holds only a frame pointer; null for null.
     static FrameSurface* Of(Frame* frame);
     static const FrameSurface* Of(const Frame* frame);
+    // The frame as the root of key paths (it answers from its canvas); null for null.
+    static Controller::KeyValueCoding* KeysOf(Frame* frame);
 
     FrameSurface(const FrameSurface&) = delete;
     FrameSurface& operator=(const FrameSurface&) = delete;
