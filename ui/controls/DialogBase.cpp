@@ -278,7 +278,8 @@ void Base::Show(bool animated)
     // The other dialog's close handlers, and this one's own hooks, may delete this dialog.
     const WindowRef self(this);
     // Only dialogs become a frame's active dialog.
-    if (Base* const active = static_cast<Base*>(FrameSurface::Of(frame)->GetActiveDialog()); active != nullptr && active != this)
+    if (Base* const active = static_cast<Base*>(FrameSurface::Of(frame)->GetActiveDialog());
+        active != nullptr && active != this)
         active->Close(false);
     if (!self)
         return;
@@ -363,10 +364,12 @@ void Base::FinishShowing(bool layOut)
             const std::vector<Window*>& chain = FrameFocus::Of(frame)->GetFocusChain();
             if (!chain.empty()) {
                 Window* const first = chain.front();
-                FrameFocus::Of(frame)->SetFocusWindow(first->IsVisibleOnScreen() && IsEnabledOnScreen(first) ? first : nullptr);
+                FrameFocus::Of(frame)->SetFocusWindow(first->IsVisibleOnScreen() && IsEnabledOnScreen(first) ? first
+                                                                                                             : nullptr);
             }
         } else {
-            FrameFocus::Of(frame)->SetFocusTo(kFocusForward, FindFocusableWindow(kFocusForward, FrameSurface::Of(frame)->GetRootWindow()));
+            FrameFocus::Of(frame)->SetFocusTo(
+                kFocusForward, FindFocusableWindow(kFocusForward, FrameSurface::Of(frame)->GetRootWindow()));
         }
     }
     if (self && FrameFocus::Of(frame)->IsFocusIndicatorShown())

@@ -5,8 +5,8 @@
 
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Text.h"
-#include "ui/core/FrameSurface.h"
 #include "ui/core/FrameInput.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/DrawContext.h"
@@ -108,8 +108,7 @@ std::shared_ptr<Window> Menu::CreateTextItemWindow(const String& text)
     // The row is as wide as its text and a line high, whatever size a label gives itself.
     Canvas* const canvas = GetCanvas();
     if (Font* font = canvas != nullptr ? canvas->GetFont() : nullptr)
-        window->Resize(font->GetStringWidth(text, GetFrameDisplayScale()),
-                       font->GetHeight());
+        window->Resize(font->GetStringWidth(text, GetFrameDisplayScale()), font->GetHeight());
     return window;
 }
 

@@ -8,8 +8,8 @@
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/Splitter.h"
 #include "ui/core/FrameCodes.h"
-#include "ui/core/FrameSurface.h"
 #include "ui/core/FrameInput.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DrawContext.h"
 
@@ -474,8 +474,8 @@ bool ScrollView::OnMouseWheel(const Point& point, float dx, float dy, uint32_t m
     const Point inBar(point.x - bar.x1, point.y - bar.y1);
     bool taken = false;
     if (verticalBar_->IsMouseForwarding() && GetFrame() != nullptr)
-        taken = FrameInput::Of(GetFrame())->DispatchMouseEvent(FrameCodes::kMouseWheel, verticalBar_, inBar, modifiers,
-                                                               dx, dy);
+        taken = FrameInput::Of(GetFrame())
+                    ->DispatchMouseEvent(FrameCodes::kMouseWheel, verticalBar_, inBar, modifiers, dx, dy);
     else
         taken = verticalBar_->OnMouseWheel(inBar, dx, dy, modifiers);
     scrolled_.Emit(scrollOffset_);

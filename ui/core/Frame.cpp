@@ -231,7 +231,7 @@ void Frame::SetRect(const Rect& rect)
     resizedSignal_.Emit();
 }
 
-void Frame::SetRootWindow(Window* window)
+void FrameSurface::SetRootWindow(Window* window)
 {
     if (rootWindow_ != nullptr && window != nullptr && window != rootWindow_)
         return;

@@ -17,10 +17,10 @@
 #include "controller/Object.h"
 #include "controller/Signal.h"
 #include "platform/system/Clipboard.h"
+#include "ui/core/DropFormat.h"
 #include "ui/core/FrameCodes.h"
 #include "ui/core/FrameHost.h"
 #include "ui/core/FrameSurface.h"
-#include "ui/core/DropFormat.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/WindowRef.h"
 #include "ui/core/WindowVisitor.h"
@@ -135,9 +135,6 @@ public:
     // sizes the root window to it and, when the size changed, emits the resized signal. Every path
     // that resizes the client area (the host's own bounds, a native size message) ends here.
     void SetRect(const Rect& rect);
-
-    // [ui-thread] A root is kept until it is cleared; the root is sized to the whole frame.
-    void SetRootWindow(Window* window);
 
     // [ui-thread] Drawn under every window, from the frame's top-left corner; null for none.
     void SetBackgroundImage(std::shared_ptr<DIBits> image);

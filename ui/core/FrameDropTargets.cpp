@@ -49,8 +49,7 @@ void FrameDropTargets::PublishDropTypes()
         frame_.GetHostWindow()->SetDropFormats(GetDropFormats());
 }
 
-Window* FrameDropTargets::FindDropTarget(Window* window, const std::set<DropFormat>& formats,
-                                         const Point& framePoint)
+Window* FrameDropTargets::FindDropTarget(Window* window, const std::set<DropFormat>& formats, const Point& framePoint)
 {
     if (window == nullptr || !window->IsVisible() || !window->IsEnabled() ||
         !window->GetFrameRect().Contains(framePoint))

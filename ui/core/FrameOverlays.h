@@ -66,8 +66,7 @@ public:
     void ForgetWindow(Window* window);
 
 private:
-    void DrawOverlayWindow(const std::vector<Rect>& rects, Window* window, OverlayRecord& record,
-                           bool highlight);
+    void DrawOverlayWindow(const std::vector<Rect>& rects, Window* window, OverlayRecord& record, bool highlight);
     void ResizeOverlayRecord(Window* window, OverlayRecord& record, float scale);
     void OnOverlayVisibilityChanged(Window* window, OverlayRecord& record, bool visible);
     // Layers of every record made on the current platform (none without one).

@@ -62,6 +62,8 @@ public:
     const Point& GetDrawingOffset() const { return drawingOffset_; }
     void SetDrawingOffset(const Point& offset) { drawingOffset_ = offset; }
 
+    // [ui-thread] A root is kept until it is cleared; the root is sized to the whole frame.
+    void SetRootWindow(Window* window);
     Window* GetRootWindow() const { return rootWindow_; }
     // Top-level windows, bottom first.
     const std::vector<Window*>& GetTopLevelWindows() const { return topLevelWindows_; }

@@ -35,8 +35,8 @@ int32_t RoundToInt(double value)
 
 }  // namespace
 
-SmoothAnimationRenderer::SmoothAnimationRenderer(const OverlayTable& overlays,
-                                                        const CustomDrawnTable& customDrawn, Frame* frame)
+SmoothAnimationRenderer::SmoothAnimationRenderer(const OverlayTable& overlays, const CustomDrawnTable& customDrawn,
+                                                 Frame* frame)
     : overlays_(overlays), customDrawn_(customDrawn), frame_(frame), clock_(&SteadyNanoseconds)
 {
 }

@@ -329,8 +329,7 @@ void PelluxDynamicsCurveBase::DrawKneeBars(DrawContext& dc, unsigned int joint)
 void PelluxDynamicsCurveBase::OnMouseEnter(const Point&, uint32_t)
 {
     FrameInput* const input = FrameInput::Of(GetFrame());
-    if (input != nullptr && input->GetCaptureWindow() != nullptr &&
-        input->GetCaptureWindow() != this)
+    if (input != nullptr && input->GetCaptureWindow() != nullptr && input->GetCaptureWindow() != this)
         return;
     DynamicsCurveBase::OnShow();
     zoomAreaShown_ = true;

@@ -21,6 +21,9 @@
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/Image.h"
+#include "ui/platform/HostWindowWindows.h"
+#include "ui/platform/KeyForwarding.h"
+#include "ui/styled/PelluxPushButton.h"
 #include "views/options/AssistantDisable.h"
 #include "views/options/BufferSizeDialog.h"
 #include "views/options/CommunityTab.h"
@@ -33,9 +36,6 @@
 #include "views/options/OptionsPlugin.h"
 #include "views/options/PelluxOptionsTab.h"
 #include "views/options/SpectrumTab.h"
-#include "ui/platform/HostWindowWindows.h"
-#include "ui/platform/KeyForwarding.h"
-#include "ui/styled/PelluxPushButton.h"
 
 namespace UI::Dialog {
 

@@ -4,14 +4,14 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/FilePath.h"
-#include "ui/fileview/FileExplorerView.h"
 #include "platform/win/Window.h"
 #include "ui/controls/DialogBase.h"
 #include "ui/core/FrameSurface.h"
 #include "ui/core/HostWindow.h"
-#include "views/options/PresetWindowBase.h"
+#include "ui/fileview/FileExplorerView.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/platform/KeyForwarding.h"
+#include "views/options/PresetWindowBase.h"
 
 namespace UI {
 

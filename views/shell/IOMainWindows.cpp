@@ -14,13 +14,13 @@
 #include "ui/controls/Bitmap.h"
 #include "ui/core/CommandManager.h"
 #include "ui/core/FrameSurface.h"
+#include "ui/proper/CorvelProperOnOffButton.h"
+#include "ui/styled/PelluxControls.h"
+#include "ui/styled/PelluxPushButton.h"
 #include "views/meters/IOLevelMeter.h"
 #include "views/meters/IOPanel.h"
 #include "views/options/IOMeterOptionsDialog.h"
 #include "views/options/OptionDialog.h"
-#include "ui/proper/CorvelProperOnOffButton.h"
-#include "ui/styled/PelluxControls.h"
-#include "ui/styled/PelluxPushButton.h"
 
 namespace UI {
 

@@ -6,9 +6,9 @@
 #include "controller/HistoryDelegate.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
-#include "ui/controllers/HistoryStateController.h"
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controllers/HistoryStateController.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/Box.h"
 #include "ui/controls/ListBox.h"
@@ -18,13 +18,13 @@
 #include "ui/core/FrameSurface.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
-#include "views/options/AssistantDisable.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/platform/KeyForwarding.h"
 #include "ui/proper/CorvelDivider.h"
-#include "views/shell/EditorPlugin.h"
 #include "ui/styled/PelluxListBox.h"
 #include "ui/styled/PelluxPushButton.h"
+#include "views/options/AssistantDisable.h"
+#include "views/shell/EditorPlugin.h"
 
 namespace UI {
 namespace {

@@ -4,15 +4,15 @@
 
 #include "context/PelluxContextBase.h"
 #include "controller/KeyValueCoding.h"
-#include "ui/controllers/CommonOptionsController.h"
 #include "platform/win/Coordinates.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controllers/CommonOptionsController.h"
 #include "ui/controls/Edit.h"
 #include "ui/controls/Text.h"
 #include "ui/core/CommandManager.h"
 #include "ui/core/FrameSurface.h"
-#include "views/options/PresetGroupBase.h"
 #include "ui/styled/PelluxPushButton.h"
+#include "views/options/PresetGroupBase.h"
 
 namespace UI {
 namespace {
