@@ -67,10 +67,10 @@ struct OverlayRecord;
 // The root of one window tree inside a native host window: the top-level windows, keyboard focus,
 // mouse capture and the dirty rectangles that the next paint pass repaints. Key paths given to a
 // frame resolve from its canvas. The focus and keys, the mouse's routing, the overlay layers and
-// the drop targets are kept by helpers the frame owns and hands out (each helper's Of answers a
-// caller that holds only the frame pointer); it keeps painting, layout and the host. Its input
-// codes are FrameCodes', its area, windows and host FrameSurface's; what a control asks of its
-// frame, Window answers.
+// the drop targets are kept by helpers the frame owns and hands out (a caller holding only the
+// frame pointer asks FrameFocus::Of and the like); its area, windows and host are FrameSurface's,
+// its input codes FrameCodes'. It keeps painting, layout and the entry points of input; what a
+// control asks of its frame, Window answers.
 //
 // UI thread only.
 class Frame : public Object, public Controller::KeyValueCoding, public FrameCodes, public FrameSurface {
