@@ -23,7 +23,7 @@
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/framework/PerformanceMonitor.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/MessageBox.h"
 #include "ui/core/SimpleTimer.h"
@@ -302,13 +302,13 @@ UI::Frame* Manager::GetFrame() const
 
 UI::Canvas* Manager::GetCanvas() const
 {
-    UI::Frame* const frame = GetFrame();
+    const UI::FrameSurface* const frame = UI::FrameSurface::Of(GetFrame());
     return frame != nullptr ? frame->GetCanvas() : nullptr;
 }
 
 Win::HWND Manager::GetOwnerWindow() const
 {
-    UI::Frame* const frame = GetFrame();
+    const UI::FrameSurface* const frame = UI::FrameSurface::Of(GetFrame());
     UI::Native::HostWindow* const host = frame != nullptr ? frame->GetHostWindow() : nullptr;
     return host != nullptr ? host->GetNativeHandle() : nullptr;
 }
@@ -463,7 +463,7 @@ void Manager::CommandGet(const String& line)
 
 void Manager::CommandSaveLayout(const String&)
 {
-    UI::Frame* const frame = GetFrame();
+    const UI::FrameSurface* const frame = UI::FrameSurface::Of(GetFrame());
     if (frame == nullptr)
         return;
     // A copy: saving must not be disturbed by the list changing under it.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "ui/core/Frame.h"
+#include "ui/core/FrameCodes.h"
 #include "ui/core/FrameInput.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/platform/DIBSection.h"
@@ -32,16 +32,16 @@ uint32_t Truncated(double r, double g, double b)
 // The window's capture ends with the button.
 void EndCapture(Window& window)
 {
-    Frame* const frame = window.GetFrame();
-    if (frame != nullptr && frame->GetInput().GetCaptureWindow() != nullptr)
-        frame->ReleaseMouseCapture(frame->GetInput().GetCaptureWindow());
+    FrameInput* const input = FrameInput::Of(window.GetFrame());
+    if (input != nullptr && input->GetCaptureWindow() != nullptr)
+        input->ReleaseMouseCapture(input->GetCaptureWindow());
 }
 
 bool Tracks(const Window& window, uint32_t modifiers)
 {
-    const Frame* const frame = window.GetFrame();
-    return (modifiers & (Frame::kLeftButton | Frame::kRightButton)) != 0 ||
-           (frame != nullptr && frame->GetInput().GetCaptureWindow() == &window);
+    const FrameInput* const input = FrameInput::Of(window.GetFrame());
+    return (modifiers & (FrameCodes::kLeftButton | FrameCodes::kRightButton)) != 0 ||
+           (input != nullptr && input->GetCaptureWindow() == &window);
 }
 
 }  // namespace
@@ -145,8 +145,8 @@ void ColorPickerGradient1D::Paint(DrawContext& dc)
 
 bool ColorPickerGradient1D::OnLeftDown(const Point& point, uint32_t)
 {
-    if (Frame* const frame = GetFrame())
-        frame->SetMouseCapture(this);
+    if (FrameInput* const input = FrameInput::Of(GetFrame()))
+        input->SetMouseCapture(this);
     SetPosition(GetHeight() - 1 - point.y, true);
     return true;
 }
@@ -231,8 +231,8 @@ void ColorPickerGradient2D::Paint(DrawContext& dc)
 
 bool ColorPickerGradient2D::OnLeftDown(const Point& point, uint32_t)
 {
-    if (Frame* const frame = GetFrame())
-        frame->SetMouseCapture(this);
+    if (FrameInput* const input = FrameInput::Of(GetFrame()))
+        input->SetMouseCapture(this);
     SetPoint(Point(point.x, GetHeight() - 1 - point.y), true);
     return true;
 }

@@ -48,7 +48,8 @@ void EraseValue(std::vector<Design::Element*>& list, Design::Element* element)
 
 }  // namespace
 
-Design::Design(Frame* frame) : frame_(frame), frameHost_(frame != nullptr ? &frame->GetHostState() : nullptr)
+Design::Design(Frame* frame)
+    : frame_(frame), frameHost_(frame != nullptr ? &frame->GetHostState() : nullptr), surface_(FrameSurface::Of(frame))
 {
     Canvas* const canvas = frame_ != nullptr ? frame_->GetCanvas() : nullptr;
     settings_ = canvas != nullptr && canvas->GetSettingsStore()

@@ -15,6 +15,7 @@
 #include "controller/Trackable.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/FrameHost.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/HostWindow.h"
 
@@ -375,6 +376,8 @@ private:
     Frame* frame_;
     // The frame's canvas, host window and native handle, which the decision reads.
     const FrameHost* frameHost_;
+    // The frame's area, windows and host, for the tools that ask only these (null without a frame).
+    FrameSurface* surface_;
     bool designOn_ = false;
     bool designExcluded_ = false;
     bool preventRuntimeDesign_ = false;

@@ -12,8 +12,10 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/canvas/WindowFactory.h"
 #include "ui/core/Cursor.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameCodes.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/FrameInput.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowDesignInterface.h"
 
@@ -70,8 +72,8 @@ Design::Element* Design::HitTest(const Point& framePoint) const
 {
     if (frame_ == nullptr)
         return nullptr;
-    const std::vector<Window*>& windows = frame_->GetTopLevelWindows();
-    const Window* const indicator = frame_->GetFocusIndicatorWindow();
+    const std::vector<Window*>& windows = surface_->GetTopLevelWindows();
+    const Window* const indicator = FrameFocus::Of(frame_)->GetFocusIndicatorWindow();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         Window* const window = *it;
         // The indicator stays on top and is never picked.
@@ -151,21 +153,21 @@ bool Design::IsSelected(const Element* element) const
 bool Design::OnMouseEvent(uint32_t kind, const Point& framePoint)
 {
     switch (kind) {
-    case Frame::kLeftDown:
+    case FrameCodes::kLeftDown:
         OnLeftDown(framePoint);
         break;
-    case Frame::kLeftUp:
+    case FrameCodes::kLeftUp:
         OnLeftUp();
         break;
-    case Frame::kLeftDoubleClick:
+    case FrameCodes::kLeftDoubleClick:
         OnDoubleClick();
         break;
-    case Frame::kRightDown:
+    case FrameCodes::kRightDown:
         ClearSelection();
         EndPendingCommand();
         UpdatePrompt();
         break;
-    case Frame::kMouseMove:
+    case FrameCodes::kMouseMove:
         OnMove(framePoint);
         break;
     default:
@@ -177,7 +179,7 @@ bool Design::OnMouseEvent(uint32_t kind, const Point& framePoint)
 
 bool Design::PlaceNewWindow(const Point& point)
 {
-    Canvas* const canvas = frame_->GetCanvas();
+    Canvas* const canvas = surface_->GetCanvas();
     if (canvas == nullptr)
         return false;
     WindowFactory& factory = canvas->GetWindowFactory();
@@ -187,8 +189,8 @@ bool Design::PlaceNewWindow(const Point& point)
     if (parent != nullptr && !DesignAid::FrameRect(*parent).Contains(point))
         parent = nullptr;
     Element* created = factory.CreateWindow(newWindowType_, frame_, parent, newWindowName_);
-    if (created == nullptr && frame_->GetRootWindow() != nullptr) {
-        parent = frame_->GetRootWindow()->GetDesignInterface();
+    if (created == nullptr && surface_->GetRootWindow() != nullptr) {
+        parent = surface_->GetRootWindow()->GetDesignInterface();
         created = factory.CreateWindow(newWindowType_, frame_, parent, newWindowName_);
     }
     if (created == nullptr)
@@ -336,7 +338,7 @@ void Design::OnLeftDown(const Point& point)
         }
     }
     if (mouseProxyWindow_ != nullptr)
-        frame_->SetMouseCapture(mouseProxyWindow_);
+        FrameInput::Of(frame_)->SetMouseCapture(mouseProxyWindow_);
     UpdatePrompt();
 }
 
@@ -361,8 +363,8 @@ void Design::OnLeftUp()
         NotifySelectionChanged();
     }
     soloWindow_ = nullptr;
-    if (mouseProxyWindow_ != nullptr && frame_->GetInput().GetCaptureWindow() == mouseProxyWindow_)
-        frame_->ReleaseMouseCapture(mouseProxyWindow_);
+    if (mouseProxyWindow_ != nullptr && FrameInput::Of(frame_)->GetCaptureWindow() == mouseProxyWindow_)
+        FrameInput::Of(frame_)->ReleaseMouseCapture(mouseProxyWindow_);
     if (std::exchange(parentChosenByClick_, false))
         return;
     UpdatePrompt();
@@ -407,7 +409,7 @@ void Design::DragGuide(const Point& point)
                 h = farEdge;
         }
     }
-    const int64_t limit = (orientation == 0 ? frame_->GetWidth() : frame_->GetHeight()) - 1;
+    const int64_t limit = (orientation == 0 ? surface_->GetWidth() : surface_->GetHeight()) - 1;
     list[index] = static_cast<int32_t>(std::clamp<int64_t>(h, 0, std::max<int64_t>(limit, 0)));
     RefreshDesignAidStatus();
     InvalidateGuides();
@@ -422,7 +424,7 @@ void Design::UpdateRubberBandSelection()
     if (rubberBandContainer_ != nullptr) {
         candidates = rubberBandContainer_->GetChildren();
     } else {
-        for (Window* window : frame_->GetTopLevelWindows())
+        for (Window* window : surface_->GetTopLevelWindows())
             candidates.push_back(window->GetDesignInterface());
     }
     for (Element* candidate : candidates) {

@@ -7,7 +7,7 @@
 #include "design/DesignAid.h"
 #include "design/PixelZoom.h"
 #include "ui/canvas/Canvas.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowDesignInterface.h"
 #include "ui/graphics/DrawContext.h"
@@ -88,12 +88,12 @@ void Design::PaintOverlay(DrawContext& dc)
 
 void Design::PaintGuides(DrawContext& dc) const
 {
-    const int32_t w = frame_->GetWidth() - 1;
-    const int32_t h = frame_->GetHeight() - 1;
+    const int32_t w = surface_->GetWidth() - 1;
+    const int32_t h = surface_->GetHeight() - 1;
     for (size_t i = 0; i < guides_[0].size(); ++i) {
         const int32_t x = guides_[0][i];
         const bool selected = selectedGuides_[0].count(i) != 0;
-        dc.DrawLine(Point(x, 0), Point(x, frame_->GetHeight()), selected ? kCyan : kWhite, false, 255, 1.0f);
+        dc.DrawLine(Point(x, 0), Point(x, surface_->GetHeight()), selected ? kCyan : kWhite, false, 255, 1.0f);
         if (selected) {
             dc.DrawRect(Rect(x - 2, x + 2, 0, 4), DrawContext::kFill, kCyan, 255);
             dc.DrawRect(Rect(x - 2, x + 2, h - 4, h), DrawContext::kFill, kCyan, 255);
@@ -102,7 +102,7 @@ void Design::PaintGuides(DrawContext& dc) const
     for (size_t i = 0; i < guides_[1].size(); ++i) {
         const int32_t y = guides_[1][i];
         const bool selected = selectedGuides_[1].count(i) != 0;
-        dc.DrawLine(Point(0, y), Point(frame_->GetWidth(), y), selected ? kCyan : kWhite, false, 255, 1.0f);
+        dc.DrawLine(Point(0, y), Point(surface_->GetWidth(), y), selected ? kCyan : kWhite, false, 255, 1.0f);
         if (selected) {
             dc.DrawRect(Rect(0, 4, y - 2, y + 2), DrawContext::kFill, kCyan, 255);
             dc.DrawRect(Rect(w - 4, w, y - 2, y + 2), DrawContext::kFill, kCyan, 255);
@@ -115,8 +115,8 @@ void Design::PaintDesignGrids(DrawContext& dc) const
     PixelZoom* const zoom = designAid_ != nullptr ? designAid_->GetPixelZoom() : nullptr;
     if (zoom == nullptr || !zoom->GetGridsOnWindow().GetValue())
         return;
-    const int32_t width = frame_->GetWidth();
-    const int32_t height = frame_->GetHeight();
+    const int32_t width = surface_->GetWidth();
+    const int32_t height = surface_->GetHeight();
     // The loupe keeps the grids' opacity as an alpha.
     const auto alpha = static_cast<uint8_t>(std::lround(std::clamp(zoom->GetGridOpacity().GetValue(), 0.0f, 255.0f)));
     for (size_t grid = 0; grid < PixelZoom::kGridCount; ++grid) {
@@ -139,8 +139,8 @@ void Design::PaintDesignGrids(DrawContext& dc) const
 
 void Design::PaintSelection(DrawContext& dc) const
 {
-    const int32_t width = frame_->GetWidth();
-    const int32_t height = frame_->GetHeight();
+    const int32_t width = surface_->GetWidth();
+    const int32_t height = surface_->GetHeight();
     for (const Element* element : selection_) {
         const Rect r = FrameRect(*element);
         const Rect o = Outline(r);
@@ -187,7 +187,7 @@ void Design::PaintAlignmentMarks(DrawContext& dc) const
     const Element* const reference = soloWindow_ != nullptr ? soloWindow_ : hoverWindow_;
     if (reference == nullptr)
         return;
-    Canvas* const canvas = frame_->GetCanvas();
+    Canvas* const canvas = surface_->GetCanvas();
     Font* const font = canvas != nullptr && canvas->HasFonts() ? canvas->GetFont(1) : nullptr;
     const float scale = dc.GetScale();
     const Rect ref = FrameRect(*reference);
@@ -249,7 +249,7 @@ void Design::PaintRubberBand(DrawContext& dc) const
     dc.DrawRect(band, DrawContext::kFrame, kBandColor, 255);
     const int32_t dx = band.x2 - band.x1;
     const int32_t dy = band.y2 - band.y1 + 1;
-    Canvas* const canvas = frame_->GetCanvas();
+    Canvas* const canvas = surface_->GetCanvas();
     Font* const font = canvas != nullptr && canvas->HasFonts() ? canvas->GetFont(0) : nullptr;
     if ((dx <= 0 && dy <= 1) || font == nullptr)
         return;
@@ -289,9 +289,9 @@ void Design::InvalidateGuides()
     if (frame_ == nullptr)
         return;
     for (const int32_t x : guides_[0])
-        RepaintFrameRect(Rect(x - 2, x + 2, 0, frame_->GetHeight() - 1));
+        RepaintFrameRect(Rect(x - 2, x + 2, 0, surface_->GetHeight() - 1));
     for (const int32_t y : guides_[1])
-        RepaintFrameRect(Rect(0, frame_->GetWidth() - 1, y - 2, y + 2));
+        RepaintFrameRect(Rect(0, surface_->GetWidth() - 1, y - 2, y + 2));
 }
 
 void Design::UpdateCursorGuides()
@@ -299,8 +299,8 @@ void Design::UpdateCursorGuides()
     if (frame_ == nullptr)
         return;
     const Point cursor = Native::PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(frame_);
-    cursorGuideRects_[0] = Rect(cursor.x, cursor.x, 0, frame_->GetHeight() - 1);
-    cursorGuideRects_[1] = Rect(0, frame_->GetWidth() - 1, cursor.y, cursor.y);
+    cursorGuideRects_[0] = Rect(cursor.x, cursor.x, 0, surface_->GetHeight() - 1);
+    cursorGuideRects_[1] = Rect(0, surface_->GetWidth() - 1, cursor.y, cursor.y);
 }
 
 void Design::InvalidateCursorGuides()
@@ -321,7 +321,7 @@ void Design::InvalidateAlignmentMarks(bool force)
         add(FrameRect(*hoverWindow_));
     if (!area)
         return;
-    Canvas* const canvas = frame_->GetCanvas();
+    Canvas* const canvas = surface_->GetCanvas();
     const Font* const font = canvas != nullptr && canvas->HasFonts() ? canvas->GetFont(1) : nullptr;
     const int32_t grow = (font != nullptr ? font->GetHeight() : 0) + 5;
     RepaintFrameRect(Rect(area->x1 - kMarkMargin, area->x2 + kMarkMargin, area->y1 - grow, area->y2 + grow));

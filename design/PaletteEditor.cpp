@@ -20,8 +20,8 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Color.h"
 #include "ui/core/Cursor.h"
-#include "ui/core/Frame.h"
 #include "ui/core/FrameInput.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/ScopedCursor.h"
@@ -196,7 +196,7 @@ PaletteEditor::PaletteEditor(Frame* frame, std::shared_ptr<Util::ConfigFile> set
         colorPickerHost_->CloseRequested.Connect(*this, [this] { ForgetRememberedColors(); });
 
     // The frame is this editor's alone, and it is complete now.
-    frame->SetPaintEnabled(true);
+    FrameSurface::Of(frame)->SetPaintEnabled(true);
     refreshTimer_ = std::make_shared<SimpleTimer>([this] { OnRefreshTimer(); }, kRefreshIntervalMs, false, nullptr, 0);
     OnSelectionChanged();
 }
@@ -506,14 +506,14 @@ void PaletteEditor::StartGrabColor()
 
 void PaletteEditor::StartEyedropper(EyedropperMode mode)
 {
-    Frame* const frame = GetFrame();
-    if (eyedropperMode_ != None || frame == nullptr || frame->GetInput().GetCaptureWindow() != nullptr)
+    FrameInput* const input = FrameInput::Of(GetFrame());
+    if (eyedropperMode_ != None || input == nullptr || input->GetCaptureWindow() != nullptr)
         return;
     eyedropperMode_ = mode;
     SimplePushButton* const button = mode == Find ? findColorButton_ : grabColorButton_;
     if (!button->IsPressed())
         button->SetPressed(true);
-    frame->SetMouseCapture(this);
+    input->SetMouseCapture(this);
     SetCursor(Cursor(Cursor::Cross), true);
 }
 
@@ -580,8 +580,8 @@ bool PaletteEditor::OnLeftUp(const Point&, uint32_t)
     }
     eyedropperSwatch_->Hide();
     eyedropperText_->SetText(String(""));
-    if (Frame* const frame = GetFrame(); frame != nullptr && frame->GetInput().GetCaptureWindow() != nullptr)
-        frame->ReleaseMouseCapture(frame->GetInput().GetCaptureWindow());
+    if (FrameInput* const input = FrameInput::Of(GetFrame()); input != nullptr && input->GetCaptureWindow() != nullptr)
+        input->ReleaseMouseCapture(input->GetCaptureWindow());
     SetCursor(Cursor(Cursor::Arrow), true);
     return true;
 }
@@ -835,8 +835,7 @@ void PaletteEditor::CopyAsCode()
     Native::PlatformSupportFactoryImpl& platform = Native::PlatformSupportFactoryImpl::Get();
     if (!platform.IsControlDown() || !platform.IsShiftDown() || !platform.IsAltDown())
         return;
-    Frame* const frame = GetFrame();
-    Native::HostWindow* const host = frame != nullptr ? frame->GetHostWindow() : nullptr;
+    Native::HostWindow* const host = GetFrameHostWindow();
     Util::SetClipboard(host != nullptr ? host->GetNativeHandle() : nullptr, std::nullopt, {},
                        BuildPaletteCode(GetCanvas()));
 }

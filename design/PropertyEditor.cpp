@@ -23,7 +23,8 @@
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Color.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowDesignInterface.h"
@@ -79,8 +80,8 @@ PropertyEditor::PropertyEditor(Frame* frame, DesignAid* designAid) : DesignToolW
 
     GetDesign(*frame).SetDesignExcluded(true);
     GetDesign(*frame).UpdateDesignModeState();
-    frame->SetRootWindow(this);
-    frame->SetBackground(kBackgroundColor, true);
+    FrameSurface::Of(frame)->SetRootWindow(this);
+    FrameSurface::Of(frame)->SetBackground(kBackgroundColor, true);
 
     if (designAid != nullptr) {
         designAid->SelectionChanged.Connect(*this, [this] { OnSelectionChanged(); });
@@ -106,7 +107,7 @@ PropertyEditor::PropertyEditor(Frame* frame, DesignAid* designAid) : DesignToolW
         chain.push_back(controls.edit);
     for (const RowControls& controls : rows_)
         chain.push_back(controls.liveEdit);
-    frame->SetFocusChain(chain);
+    FrameFocus::Of(frame)->SetFocusChain(chain);
 
     ColorPicker::ShowInHostWindow(canvas, {}, colorPickerHost_, colorPicker_);
     if (colorPicker_ != nullptr) {

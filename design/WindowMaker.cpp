@@ -12,8 +12,8 @@
 #include "ui/controls/SimpleEdit.h"
 #include "ui/controls/SimplePushButton.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
 #include "ui/core/FrameFocus.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowDesignInterface.h"
@@ -139,9 +139,9 @@ WindowMaker::WindowMaker(Frame* frame, DesignAid* designAid) : DesignToolWindow(
 
     GetDesign(*frame).SetDesignExcluded(true);
     GetDesign(*frame).UpdateDesignModeState();
-    frame->SetPaintEnabled(true);
-    frame->SetRootWindow(this);
-    frame->SetBackground(kBackgroundColor, true);
+    FrameSurface::Of(frame)->SetPaintEnabled(true);
+    FrameSurface::Of(frame)->SetRootWindow(this);
+    FrameSurface::Of(frame)->SetBackground(kBackgroundColor, true);
 
     if (designAid != nullptr) {
         designAid->SelectionChanged.Connect(*this, [this] { UpdateParentText(); });
@@ -154,7 +154,7 @@ WindowMaker::WindowMaker(Frame* frame, DesignAid* designAid) : DesignToolWindow(
         parentText_->SetStringProperty("ToolTip", String(kNoTypesToolTip));
         nameEdit_->SetEnabled(false);
     }
-    frame->SetFocusChain({typeCombo_, nameEdit_, createButton_});
+    FrameFocus::Of(frame)->SetFocusChain({typeCombo_, nameEdit_, createButton_});
 }
 
 void WindowMaker::OpenHostWindow()
@@ -241,8 +241,8 @@ void WindowMaker::OnCreateClicked()
     parentText_->SetText(String("Click to place the new %1 '%2'").Arg(selectedType_).Arg(nameEdit_->GetText()));
     Frame* const frame = GetFrame();
     for (Window* control : std::initializer_list<Window*>{typeCombo_, nameEdit_, createButton_}) {
-        if (frame != nullptr && frame->GetFocus().GetFocusWindow() == control)
-            frame->SetFocusWindow(nullptr);
+        if (frame != nullptr && FrameFocus::Of(frame)->GetFocusWindow() == control)
+            FrameFocus::Of(frame)->SetFocusWindow(nullptr);
         control->SetEnabled(false);
     }
 }

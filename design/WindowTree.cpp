@@ -13,7 +13,7 @@
 #include "ui/controls/Text.h"
 #include "ui/controls/TreeList.h"
 #include "ui/core/Color.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/WindowDesignInterface.h"
 
@@ -78,9 +78,9 @@ WindowTree::WindowTree(Frame* frame, DesignAid* designAid) : DesignToolWindow(fr
 
     GetDesign(*frame).SetDesignExcluded(true);
     GetDesign(*frame).UpdateDesignModeState();
-    frame->SetPaintEnabled(true);
-    frame->SetRootWindow(this);
-    frame->SetBackground(ColorFromRGB(255, 254, 255), true);
+    FrameSurface::Of(frame)->SetPaintEnabled(true);
+    FrameSurface::Of(frame)->SetRootWindow(this);
+    FrameSurface::Of(frame)->SetBackground(ColorFromRGB(255, 254, 255), true);
 
     if (designAid != nullptr) {
         designAid->SelectionChanged.Connect(*this, [this] { SyncSelectionFromDesign(); });
@@ -136,7 +136,7 @@ void WindowTree::Rebuild()
     if (live == nullptr)
         return;
     std::vector<Element*> windows;
-    for (Window* top : live->GetTopLevelWindows()) {
+    for (Window* top : FrameSurface::Of(live)->GetTopLevelWindows()) {
         if (Element* const element = top != nullptr ? top->GetDesignInterface() : nullptr)
             windows.push_back(element);
     }

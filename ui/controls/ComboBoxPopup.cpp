@@ -6,7 +6,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/ScrollView.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DrawContext.h"
@@ -59,7 +59,7 @@ std::pair<int32_t, int32_t> ComboBoxPopup::ComputeSize()
     if (GetItemCount() == 0)
         return {-1, -1};
     Font* const font = GetListFont();
-    const float scale = GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f;
+    const float scale = GetFrameDisplayScale();
     int32_t widest = 0;
     if (font != nullptr) {
         for (const String& name : comboBox_->GetItemNames())
@@ -117,8 +117,8 @@ void ComboBoxPopup::CloseList(bool focusBox)
     if (hostWindow_ != nullptr)
         hostWindow_->RequestClose();
     if (focusBox && comboBox_ != nullptr && comboBox_->TakesFocusOnClick() && comboBox_->GetFrame() != nullptr) {
-        comboBox_->GetFrame()->SetFocusWindow(comboBox_);
-        comboBox_->GetFrame()->ActivateHostWindow();
+        comboBox_->RequestFocus();
+        FrameSurface::Of(comboBox_->GetFrame())->ActivateHostWindow();
     }
 }
 

@@ -10,8 +10,8 @@
 #include "ui/controls/SliderGroup.h"
 #include "ui/controls/Text.h"
 #include "ui/core/FocusWalk.h"
-#include "ui/core/Frame.h"
 #include "ui/core/FrameFocus.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowAnimator.h"
 
@@ -89,8 +89,8 @@ Base::Base(Frame* frame, const String& name, const String& caption, int style)
 
 Base::~Base()
 {
-    if (Frame* frame = GetFrame(); frame != nullptr && frame->GetActiveDialog() == this)
-        frame->SetActiveDialog(nullptr);
+    if (Frame* frame = GetFrame(); frame != nullptr && FrameSurface::Of(frame)->GetActiveDialog() == this)
+        FrameSurface::Of(frame)->SetActiveDialog(nullptr);
 }
 
 void Base::Paint(DrawContext& dc)
@@ -192,7 +192,7 @@ bool Base::OnMouseWheel(const Point&, float, float, uint32_t)
 
 bool Base::OnKeyDown(uint32_t key, uint32_t modifiers, bool repeat)
 {
-    Window* const focused = GetFrame() != nullptr ? GetFrame()->GetFocus().GetFocusWindow() : nullptr;
+    Window* const focused = GetFrame() != nullptr ? FrameFocus::Of(GetFrame())->GetFocusWindow() : nullptr;
     if (focused != nullptr && focused->ClaimsKey(key, modifiers, repeat))
         return false;
     if (key == kEscapeKey) {
@@ -232,7 +232,7 @@ uint32_t Base::FadeContent(Window* root, bool in, uint32_t after, bool& completi
     uint32_t faded = 0;
     if (root == nullptr || GetFrame() == nullptr)
         return faded;
-    WindowAnimator& animator = GetFrame()->GetWindowAnimator();
+    WindowAnimator& animator = *GetFrameAnimator();
     // Starting a fade sets the window's alpha, whose handlers may delete windows.
     for (const WindowRef& ref : WindowRef::Of(root->GetChildren())) {
         Window* const child = ref.Get();
@@ -265,7 +265,7 @@ void Base::Show(bool animated)
     Frame* const frame = GetFrame();
     if (frame == nullptr || state_ == kShowing || state_ == kShown)
         return;
-    WindowAnimator& animator = frame->GetWindowAnimator();
+    WindowAnimator& animator = *GetFrameAnimator();
     if (state_ == kClosing) {
         animator.CancelTag(kAnimatorTag);
         Layout();
@@ -274,22 +274,23 @@ void Base::Show(bool animated)
     state_ = kShowing;
     Window::Show();
     Window::PlaceAbove(this, nullptr);
-    frame->SetFocusWindow(nullptr);
+    FrameFocus::Of(frame)->SetFocusWindow(nullptr);
     // The other dialog's close handlers, and this one's own hooks, may delete this dialog.
     const WindowRef self(this);
     // Only dialogs become a frame's active dialog.
-    if (Base* const active = static_cast<Base*>(frame->GetActiveDialog()); active != nullptr && active != this)
+    if (Base* const active = static_cast<Base*>(FrameSurface::Of(frame)->GetActiveDialog());
+        active != nullptr && active != this)
         active->Close(false);
     if (!self)
         return;
-    frame->SetActiveDialog(this);
+    FrameSurface::Of(frame)->SetActiveDialog(this);
 
     OnShowing();
     if (!self)
         return;
     std::vector<Window*> chain;
     GetFocusChain(chain);
-    frame->SetFocusChain(chain);
+    FrameFocus::Of(frame)->SetFocusChain(chain);
 
     if (style_ == 4 || !animated) {
         FinishShowing(true);
@@ -359,18 +360,20 @@ void Base::FinishShowing(bool layOut)
     // Focus handlers may delete this dialog.
     const WindowRef self(this);
     if (!SetsOwnInitialFocus()) {
-        if (frame->GetFocus().GetUseFocusChain()) {
-            const std::vector<Window*>& chain = frame->GetFocus().GetFocusChain();
+        if (FrameFocus::Of(frame)->GetUseFocusChain()) {
+            const std::vector<Window*>& chain = FrameFocus::Of(frame)->GetFocusChain();
             if (!chain.empty()) {
                 Window* const first = chain.front();
-                frame->SetFocusWindow(first->IsVisibleOnScreen() && IsEnabledOnScreen(first) ? first : nullptr);
+                FrameFocus::Of(frame)->SetFocusWindow(first->IsVisibleOnScreen() && IsEnabledOnScreen(first) ? first
+                                                                                                             : nullptr);
             }
         } else {
-            frame->SetFocusTo(kFocusForward, FindFocusableWindow(kFocusForward, frame->GetRootWindow()));
+            FrameFocus::Of(frame)->SetFocusTo(
+                kFocusForward, FindFocusableWindow(kFocusForward, FrameSurface::Of(frame)->GetRootWindow()));
         }
     }
-    if (self && frame->GetFocus().IsFocusIndicatorShown())
-        frame->ShowFocusIndicator();
+    if (self && FrameFocus::Of(frame)->IsFocusIndicatorShown())
+        FrameFocus::Of(frame)->ShowFocusIndicator();
     if (self && layOut)
         Layout();
 }
@@ -380,7 +383,7 @@ void Base::Close(bool animated)
     Frame* const frame = GetFrame();
     if (frame == nullptr || state_ == kHidden || state_ == kClosing)
         return;
-    WindowAnimator& animator = frame->GetWindowAnimator();
+    WindowAnimator& animator = *GetFrameAnimator();
     if (style_ == 4 || !animated || state_ == kShowing) {
         if (state_ == kShowing)
             animator.CancelTag(kAnimatorTag);
@@ -390,7 +393,7 @@ void Base::Close(bool animated)
     }
     ++transition_;
     state_ = kClosing;
-    frame->SetFocusWindow(nullptr);
+    FrameFocus::Of(frame)->SetFocusWindow(nullptr);
     AnimateExtrasOut(kAnimatorTag, contentDuration_, 0);
     borderAnimation_ = 0;
     borderAnimationRunning_ = false;
@@ -448,9 +451,9 @@ void Base::FinishClosing()
     closed_.Emit();
     if (!self)
         return;
-    if (Frame* frame = GetFrame(); frame != nullptr && frame->GetActiveDialog() == this) {
-        frame->SetActiveDialog(nullptr);
-        frame->GetActiveDialogSignal().Emit();
+    if (Frame* frame = GetFrame(); frame != nullptr && FrameSurface::Of(frame)->GetActiveDialog() == this) {
+        FrameSurface::Of(frame)->SetActiveDialog(nullptr);
+        FrameSurface::Of(frame)->GetActiveDialogSignal().Emit();
     }
     Layout();
     AfterClose(kAnimatorTag, contentDuration_, 0);

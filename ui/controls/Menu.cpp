@@ -5,8 +5,8 @@
 
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
 #include "ui/core/FrameInput.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DIBits.h"
 #include "ui/graphics/DrawContext.h"
@@ -108,8 +108,7 @@ std::shared_ptr<Window> Menu::CreateTextItemWindow(const String& text)
     // The row is as wide as its text and a line high, whatever size a label gives itself.
     Canvas* const canvas = GetCanvas();
     if (Font* font = canvas != nullptr ? canvas->GetFont() : nullptr)
-        window->Resize(font->GetStringWidth(text, GetFrame() != nullptr ? GetFrame()->GetDisplayScale() : 1.0f),
-                       font->GetHeight());
+        window->Resize(font->GetStringWidth(text, GetFrameDisplayScale()), font->GetHeight());
     return window;
 }
 
@@ -193,13 +192,13 @@ void Menu::Show()
         return;
     Window::Show();
     PlaceAbove(this, nullptr);
-    Frame* const frame = GetFrame();
+    const FrameSurface* const frame = FrameSurface::Of(GetFrame());
     if (!frozen_ && frame != nullptr) {
         const Rect& bounds = GetBounds();
         SetPosition(bounds.x1, std::min(bounds.y1, frame->GetHeight() - GetHeight()));
     }
     if (modal_ && frame != nullptr)
-        frame->SetMouseCapture(this);
+        FrameInput::Of(GetFrame())->SetMouseCapture(this);
     frozen_ = true;
 }
 
@@ -207,7 +206,7 @@ void Menu::ShowAt(Window* window, std::optional<Point> point)
 {
     if (items_.empty())
         return;
-    Frame* const frame = GetFrame();
+    const FrameSurface* const frame = FrameSurface::Of(GetFrame());
     if (frame == nullptr)
         return;
     Point requested;
@@ -216,7 +215,7 @@ void Menu::ShowAt(Window* window, std::optional<Point> point)
     else if (point)
         requested = *point;
     else
-        requested = Native::PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(frame);
+        requested = Native::PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(GetFrame());
     const int32_t x = requested.x < 0 ? 0 : std::min(requested.x, frame->GetWidth() - GetWidth());
     const int32_t y = requested.y < 0 ? 0 : std::min(requested.y, frame->GetHeight() - GetHeight());
     clickPoint_ = Point(requested.x - x, requested.y - y);
@@ -227,9 +226,9 @@ void Menu::ShowAt(Window* window, std::optional<Point> point)
 
 void Menu::Hide()
 {
-    Frame* const frame = GetFrame();
-    if (modal_ && frame != nullptr && frame->GetInput().GetCaptureWindow() != nullptr)
-        frame->ReleaseMouseCapture(frame->GetInput().GetCaptureWindow());
+    FrameInput* const input = FrameInput::Of(GetFrame());
+    if (modal_ && input != nullptr && input->GetCaptureWindow() != nullptr)
+        input->ReleaseMouseCapture(input->GetCaptureWindow());
     if (highlighted_ && *highlighted_ < items_.size() && items_[*highlighted_].submenu != nullptr)
         items_[*highlighted_].submenu->Hide();
     highlighted_.reset();

@@ -7,8 +7,9 @@
 #include "ui/controls/Borders.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/Splitter.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameCodes.h"
 #include "ui/core/FrameInput.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DrawContext.h"
 
@@ -325,8 +326,8 @@ void ScrollView::ScrollTo(int32_t x, int32_t y)
         return;
     scrollOffset_ = clamped;
     UpdateContentLayout();
-    if (Frame* frame = GetFrame(); frame != nullptr && frame->GetInput().IsMouseInside())
-        frame->UpdateMouseOver(Native::PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(frame), 0, false);
+    if (FrameInput* input = FrameInput::Of(GetFrame()); input != nullptr && input->IsMouseInside())
+        input->UpdateMouseOver(Native::PlatformSupportFactoryImpl::Get().GetCursorPosInFrame(GetFrame()), 0, false);
 }
 
 void ScrollView::OnBarPosition(bool vertical, int position)
@@ -453,7 +454,7 @@ void ScrollView::OnChildRemoved(Window* child)
         horizontalBar_ = nullptr;
     if (child == verticalBar_)
         verticalBar_ = nullptr;
-    if (GetFrame() != nullptr && GetFrame()->IsTearingDown())
+    if (GetFrame() != nullptr && FrameSurface::Of(GetFrame())->IsTearingDown())
         return;
     const auto found =
         std::find_if(items_.begin(), items_.end(), [child](const Item& item) { return item.window == child; });
@@ -467,13 +468,14 @@ bool ScrollView::OnMouseWheel(const Point& point, float dx, float dy, uint32_t m
 {
     if (verticalBar_ == nullptr || verticalPolicy_ == kNever)
         return false;
-    if (leavesCtrlShiftWheel_ && (modifiers & Frame::kCtrl) != 0 && (modifiers & Frame::kShift) != 0)
+    if (leavesCtrlShiftWheel_ && (modifiers & FrameCodes::kCtrl) != 0 && (modifiers & FrameCodes::kShift) != 0)
         return false;
     const Rect& bar = verticalBar_->GetBounds();
     const Point inBar(point.x - bar.x1, point.y - bar.y1);
     bool taken = false;
     if (verticalBar_->IsMouseForwarding() && GetFrame() != nullptr)
-        taken = GetFrame()->DispatchMouseEvent(Frame::kMouseWheel, verticalBar_, inBar, modifiers, dx, dy);
+        taken = FrameInput::Of(GetFrame())
+                    ->DispatchMouseEvent(FrameCodes::kMouseWheel, verticalBar_, inBar, modifiers, dx, dy);
     else
         taken = verticalBar_->OnMouseWheel(inBar, dx, dy, modifiers);
     scrolled_.Emit(scrollOffset_);

@@ -18,7 +18,8 @@
 #include "ui/controls/FloatClipboard.h"
 #include "ui/controls/Menu.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameCodes.h"
+#include "ui/core/FrameFocus.h"
 #include "ui/core/FrameInput.h"
 #include "ui/platform/AccessibilityServerRoot.h"
 
@@ -428,10 +429,10 @@ void SliderGroup::SetValueFromText(const String& text)
 
 bool SliderGroup::OnMouseWheelDelta(const Point&, int delta, uint32_t modifiers)
 {
-    float notches = static_cast<float>(delta) / static_cast<float>(Frame::kWheelNotch);
-    if ((modifiers & Frame::kCtrl) != 0)
+    float notches = static_cast<float>(delta) / static_cast<float>(FrameCodes::kWheelNotch);
+    if ((modifiers & FrameCodes::kCtrl) != 0)
         notches /= 10.0f;
-    if ((modifiers & Frame::kShift) != 0)
+    if ((modifiers & FrameCodes::kShift) != 0)
         notches *= 10.0f;
     const float step = stepFactor_ ? *stepFactor_ : 10.0f * std::pow(10.0f, -static_cast<float>(ReadoutDecimals()));
     const float move = notches * step;
@@ -516,14 +517,14 @@ void SliderGroup::EndKeyAdjust()
 
 void SliderGroup::FocusSlider()
 {
-    if (Frame* frame = GetFrame(); frame != nullptr && slider_ != nullptr)
-        frame->SetFocusWindow(slider_);
+    if (FrameFocus* focus = FrameFocus::Of(GetFrame()); focus != nullptr && slider_ != nullptr)
+        focus->SetFocusWindow(slider_);
 }
 
 bool SliderGroup::OnLeftDown(const Point&, uint32_t modifiers)
 {
     Controller::FloatParam* const param = GetParam();
-    if ((modifiers & Frame::kShift) == 0) {
+    if ((modifiers & FrameCodes::kShift) == 0) {
         rememberedValue_ = param->GetValue();
         return false;
     }
@@ -539,19 +540,16 @@ bool SliderGroup::ClipboardOffersPaste() const
 {
     if (Win::IsClipboardFormatAvailable(clipboardFormat_))
         return true;
-    Frame* const frame = GetFrame();
-    const String text =
-        Util::GetClipboardText(frame != nullptr ? frame->GetNativeHandle() : nullptr, kMaxPastedCharacters);
+    const String text = Util::GetClipboardText(GetFrameNativeHandle(), kMaxPastedCharacters);
     const std::optional<float> parsed = text.ToFloat();
     return parsed && !std::isnan(*parsed);
 }
 
 bool SliderGroup::OnRightDown(const Point& point, uint32_t)
 {
-    Frame* const frame = GetFrame();
-    if (frame == nullptr)
+    if (GetFrame() == nullptr)
         return false;
-    if (frame->GetInput().GetCaptureWindow() != nullptr)
+    if (GetFrameCaptureWindow() != nullptr)
         return true;
     bool counts = false;
     if (slider_ != nullptr) {
@@ -567,7 +565,7 @@ bool SliderGroup::OnRightDown(const Point& point, uint32_t)
     }
     if (!counts)
         return false;
-    Menu* const menu = frame->GetSharedContextMenu();
+    Menu* const menu = GetFrameContextMenu();
     if (menu == nullptr)
         return false;
     OpenContextMenu(point);
@@ -576,7 +574,7 @@ bool SliderGroup::OnRightDown(const Point& point, uint32_t)
 
 void SliderGroup::OpenContextMenu(const Point& point)
 {
-    Menu* const menu = GetFrame()->GetSharedContextMenu();
+    Menu* const menu = GetFrameContextMenu();
     menu->Clear();
     const auto item = [this, menu](const char* text, int command) {
         menu->AddTextItem(text).Connect(*this, [this, command] { RunContextCommand(command); });
@@ -590,8 +588,7 @@ void SliderGroup::OpenContextMenu(const Point& point)
 
 void SliderGroup::RunContextCommand(int command)
 {
-    Frame* const frame = GetFrame();
-    const Win::WindowHandle owner = frame != nullptr ? frame->GetNativeHandle() : nullptr;
+    const Win::WindowHandle owner = GetFrameNativeHandle();
     Controller::FloatParam* const param = GetParam();
     switch (command) {
     case kCopy: {
@@ -621,8 +618,8 @@ void SliderGroup::RunContextCommand(int command)
         break;
     }
     case kEdit:
-        if (frame != nullptr && frame->GetSharedContextMenu() != nullptr)
-            frame->GetSharedContextMenu()->Hide();
+        if (Menu* const menu = GetFrameContextMenu())
+            menu->Hide();
         editRequested_.Emit();
         break;
     default:
@@ -967,9 +964,9 @@ void SliderGroup::OnOrientationChanged()
 void SliderGroup::OnReadoutEnumControllerChanged()
 {
     const String path = GetStringProperty(kReadoutEnumController).value_or(String(""));
-    Frame* const frame = GetFrame();
-    readoutEnumParam_ = !path.IsEmpty() && frame != nullptr
-                            ? Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(frame, path)
+    Controller::KeyValueCoding* const keys = GetFrameKeys();
+    readoutEnumParam_ = !path.IsEmpty() && keys != nullptr
+                            ? Controller::KeyValueCoding::FindByKeyPath<Controller::EnumParam>(keys, path)
                             : nullptr;
     UpdateReadoutText();
 }

@@ -57,11 +57,9 @@ FrameToolCreator GetFrameToolCreator()
 }
 
 Frame::Frame(Canvas* canvas, const Point& origin, const Rect& rect, const String& name)
-    : Object(name), focus_(std::make_unique<FrameFocus>(*this)), input_(std::make_unique<FrameInput>(*this)),
-      overlays_(std::make_unique<FrameOverlays>(*this)),
-      dropTargets_(std::make_unique<FrameDropTargets>(*this)), host_{canvas, nullptr, nullptr},
-      animator_(std::make_unique<WindowAnimator>(this)), width_(static_cast<int32_t>(rect.Width())),
-      height_(static_cast<int32_t>(rect.Height())), origin_(origin), rect_(rect)
+    : Object(name), FrameSurface(canvas, origin, rect), focus_(std::make_unique<FrameFocus>(*this)),
+      input_(std::make_unique<FrameInput>(*this)), overlays_(std::make_unique<FrameOverlays>(*this)),
+      dropTargets_(std::make_unique<FrameDropTargets>(*this)), animator_(std::make_unique<WindowAnimator>(this))
 {
     if (toolCreator != nullptr)
         tool_ = toolCreator(*this);
@@ -74,6 +72,36 @@ Frame::Frame(Canvas* canvas, const Point& origin, const Rect& rect, const String
         }
     }
     dirtyRects_.push_back(rect_);
+}
+
+FrameSurface* FrameSurface::Of(Frame* frame)
+{
+    return frame;
+}
+
+const FrameSurface* FrameSurface::Of(const Frame* frame)
+{
+    return frame;
+}
+
+Controller::KeyValueCoding* FrameSurface::KeysOf(Frame* frame)
+{
+    return frame;
+}
+
+FrameFocus* FrameFocus::Of(Frame* frame)
+{
+    return frame != nullptr ? &frame->GetFocus() : nullptr;
+}
+
+FrameInput* FrameInput::Of(Frame* frame)
+{
+    return frame != nullptr ? &frame->GetInput() : nullptr;
+}
+
+FrameOverlays* FrameOverlays::Of(Frame* frame)
+{
+    return frame != nullptr ? &frame->GetOverlays() : nullptr;
 }
 
 void Frame::SetTool(std::unique_ptr<FrameTool> tool)
@@ -175,7 +203,7 @@ void Frame::AttachHost(Win::WindowHandle handle, DrawContext* drawContext)
     }
 }
 
-float Frame::GetDisplayScale() const
+float FrameSurface::GetDisplayScale() const
 {
     return host_.hostWindow != nullptr ? host_.hostWindow->GetDisplayScale() : 1.0f;
 }
@@ -203,7 +231,7 @@ void Frame::SetRect(const Rect& rect)
     resizedSignal_.Emit();
 }
 
-void Frame::SetRootWindow(Window* window)
+void FrameSurface::SetRootWindow(Window* window)
 {
     if (rootWindow_ != nullptr && window != nullptr && window != rootWindow_)
         return;
@@ -364,7 +392,7 @@ void Frame::ReleaseMouseCapture(Window* window)
     input_->ReleaseMouseCapture(window);
 }
 
-void Frame::ActivateHostWindow()
+void FrameSurface::ActivateHostWindow()
 {
     if (host_.nativeHandle == nullptr || host_.canvas == nullptr || !host_.canvas->GetTakeFocus())
         return;

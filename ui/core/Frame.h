@@ -7,7 +7,6 @@
 #include <optional>
 #include <set>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,10 +17,13 @@
 #include "controller/Object.h"
 #include "controller/Signal.h"
 #include "platform/system/Clipboard.h"
+#include "ui/core/DropFormat.h"
 #include "ui/core/FrameCodes.h"
 #include "ui/core/FrameHost.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/WindowRef.h"
+#include "ui/core/WindowVisitor.h"
 
 namespace Command {
 class CommandInvocation;
@@ -57,68 +59,33 @@ class OverlayWindow;
 class SmoothAnimationWindow;
 class Window;
 class WindowAnimator;
+class SmoothAnimationRenderer;
+struct CustomDrawnAnimation;
 struct DIBits;
+struct OverlayRecord;
 
 // The root of one window tree inside a native host window: the top-level windows, keyboard focus,
 // mouse capture and the dirty rectangles that the next paint pass repaints. Key paths given to a
 // frame resolve from its canvas. The focus and keys, the mouse's routing, the overlay layers and
-// the drop targets are kept by helpers the frame owns; it keeps painting, layout and the host.
-// Its input codes are FrameCodes'; what a control asks of its frame, Window answers.
+// the drop targets are kept by helpers the frame owns and hands out (a caller holding only the
+// frame pointer asks FrameFocus::Of and the like); its area, windows and host are FrameSurface's,
+// its input codes FrameCodes'. It keeps painting, layout and the entry points of input; what a
+// control asks of its frame, Window answers.
 //
 // UI thread only.
-class Frame : public Object, public Controller::KeyValueCoding, public FrameCodes {
+class Frame : public Object, public Controller::KeyValueCoding, public FrameCodes, public FrameSurface {
 public:
-    static constexpr uint32_t kColorSlotCount = 8;
-
-    // The layer of one overlay window and an animation drawn by its window's own callback, kept
-    // by the overlay helper (ui/core/OverlayRecord.h).
-    struct OverlayRecord;
-    using OverlayTable = std::unordered_map<Window*, std::unique_ptr<OverlayRecord>>;
-    struct CustomDrawnAnimation;
-    using CustomDrawnTable = std::unordered_map<SmoothAnimationWindow*, CustomDrawnAnimation>;
-    class SmoothAnimationRenderer;
-    // A published drop format: whether it is a file kind, and its name.
-    using DropFormat = std::pair<bool, String>;
-
-    // A walk over the windows under a point: pre-visits run parents first, post-visits children
-    // first (topmost child down). A result of Stop ends the walk, which then reports true.
-    class WindowVisitor {
-    public:
-        enum WindowVisitorResult : int { Continue = 0, Stop = 1 };
-        virtual ~WindowVisitor() = default;
-        virtual WindowVisitorResult PreVisit(Window*) { return Continue; }
-        virtual WindowVisitorResult PostVisit(Window* window) = 0;
-    };
-    // The post-visit function is required: an empty one raises std::bad_function_call.
-    class FunctionWindowVisitor : public WindowVisitor {
-    public:
-        using Function = std::function<WindowVisitorResult(Window*)>;
-        explicit FunctionWindowVisitor(Function postVisit, Function preVisit = Function())
-            : postVisit_(std::move(postVisit)), preVisit_(std::move(preVisit))
-        {
-        }
-        WindowVisitorResult PreVisit(Window* window) override { return preVisit_ ? preVisit_(window) : Continue; }
-        WindowVisitorResult PostVisit(Window* window) override { return postVisit_(window); }
-
-    private:
-        Function postVisit_;
-        Function preVisit_;
-    };
-    // Finds the deepest window under the point that decides the cursor (its own-cursor flag set).
-    class CursorWindowVisitor : public WindowVisitor {
-    public:
-        WindowVisitorResult PreVisit(Window* window) override;
-        WindowVisitorResult PostVisit(Window*) override { return found_ ? Stop : Continue; }
-        // Null also when the window found was deleted during the walk.
-        Window* GetFound() const { return found_.Get(); }
-        // The pre-visit rule on its own, for walks that do more than look for the cursor; the
-        // reference form for walks that call out to windows between visits.
-        static void Remember(Window*& found, Window* visited);
-        static void Remember(WindowRef& found, Window* visited);
-
-    private:
-        WindowRef found_;
-    };
+    // The layer of one overlay window, an animation drawn by its window's own callback and the
+    // renderer of the animation layers, kept by the overlay helper (ui/core/OverlayRecord.h,
+    // ui/core/SmoothAnimationRenderer.h).
+    using OverlayRecord = UI::OverlayRecord;
+    using CustomDrawnAnimation = UI::CustomDrawnAnimation;
+    using SmoothAnimationRenderer = UI::SmoothAnimationRenderer;
+    using DropFormat = UI::DropFormat;
+    // The walks over the windows under a point (ui/core/WindowVisitor.h).
+    using WindowVisitor = UI::WindowVisitor;
+    using FunctionWindowVisitor = UI::FunctionWindowVisitor;
+    using CursorWindowVisitor = UI::CursorWindowVisitor;
 
     // [ui-thread] Joins the canvas's frame list; the dirty list starts as the whole rectangle.
     Frame(Canvas* canvas, const Point& origin, const Rect& rect, const String& name = String("Frame"));
@@ -136,7 +103,6 @@ public:
     // Key-value coding: answered by the canvas.
     boost::any ValueForKey(const String& key) override;
 
-    Canvas* GetCanvas() const { return host_.canvas; }
     // The animations of this frame's windows, stepped by the canvas tick.
     WindowAnimator& GetWindowAnimator() { return *animator_; }
     // The tool installed from above the window core (the run-time designer); while it is on it
@@ -156,64 +122,22 @@ public:
     FrameDropTargets& GetDropTargets() { return *dropTargets_; }
     const FrameDropTargets& GetDropTargets() const { return *dropTargets_; }
 
-    // [ui-thread] The host window that carries the frame sets itself here (and null when it goes).
-    void SetHostWindow(Native::HostWindow* host) { host_.hostWindow = host; }
-    Native::HostWindow* GetHostWindow() const { return host_.hostWindow; }
-    // The canvas, host window and native handle together, as the designer's decision reads them.
-    const FrameHost& GetHostState() const { return host_; }
     // [ui-thread] Binds the frame to a native window and the draw context it paints into; null
     // for both detaches it. The whole frame becomes dirty, and the focus indicator is made anew
     // by the canvas's factory, hidden.
     void AttachHost(Win::WindowHandle handle, DrawContext* drawContext);
-    Win::WindowHandle GetNativeHandle() const { return host_.nativeHandle; }
-    DrawContext* GetDrawContext() const { return drawContext_; }
-    // The host's display scale; 1 without a host window.
-    float GetDisplayScale() const;
     // The rate the service produced animation frames at, as of the last paint.
     float GetAnimationFrameRate() const { return frameRate_; }
     // Emitted when the overlay platform's nominal frame rate changed.
     Signal<>& GetRefreshRateSignal() { return refreshRateSignal_; }
 
-    int32_t GetWidth() const { return width_; }
-    int32_t GetHeight() const { return height_; }
-    const Rect& GetRect() const { return rect_; }
     // [ui-thread] The host window's client area changed: the frame takes the rectangle and its size,
     // sizes the root window to it and, when the size changed, emits the resized signal. Every path
     // that resizes the client area (the host's own bounds, a native size message) ends here.
     void SetRect(const Rect& rect);
-    // Emitted after the client size changed, once the root window has the new size, so that a
-    // listener's own sizing of the root is the last word.
-    Signal<>& GetResizedSignal() { return resizedSignal_; }
-    const Point& GetOrigin() const { return origin_; }
-    const Point& GetDrawingOffset() const { return drawingOffset_; }
-    void SetDrawingOffset(const Point& offset) { drawingOffset_ = offset; }
 
-    // [ui-thread] A root is kept until it is cleared; the root is sized to the whole frame.
-    void SetRootWindow(Window* window);
-    Window* GetRootWindow() const { return rootWindow_; }
-
-    void SetBackground(uint32_t color, bool fill)
-    {
-        backgroundColor_ = color;
-        fillBackground_ = fill;
-    }
-    uint32_t GetBackgroundColor() const { return backgroundColor_; }
-    bool GetFillBackground() const { return fillBackground_; }
     // [ui-thread] Drawn under every window, from the frame's top-left corner; null for none.
     void SetBackgroundImage(std::shared_ptr<DIBits> image);
-
-    // The first three: 0xFF000000, 0xFFFFFFFF, 0; a new window takes slot 2 as its colour.
-    uint32_t GetColorSlot(uint32_t index) const { return index < kColorSlotCount ? colorSlots_[index] : 0; }
-    void SetColorSlot(uint32_t index, uint32_t color)
-    {
-        if (index < kColorSlotCount)
-            colorSlots_[index] = color;
-    }
-
-    bool IsPaintEnabled() const { return paintEnabled_; }
-    void SetPaintEnabled(bool enabled) { paintEnabled_ = enabled; }
-    bool IsPainting() const { return painting_; }
-    bool IsTearingDown() const { return tearingDown_; }
 
     // Top-level windows, bottom first. Each does nothing while the frame tears down.
     void AddTopLevelWindow(Window* window);
@@ -222,7 +146,6 @@ public:
     void PlaceTopLevelAbove(Window* window, Window* other);
     void PlaceTopLevelBelow(Window* window, Window* other);
     Window* GetTopLevelWindow(uint32_t index) const;
-    const std::vector<Window*>& GetTopLevelWindows() const { return topLevelWindows_; }
     // [ui-thread, for the focus indicator] To the top of the list, with nothing else done.
     void MoveTopLevelToTop(Window* window);
 
@@ -259,15 +182,6 @@ public:
     // The indicator as a window; null without one.
     Window* GetFocusIndicatorWindow() const;
 
-    // The dialog shown in this frame, written by the dialog's Show and Close. While it is visible
-    // and showing or closing, mouse input is dropped unless a window holds the capture, and keys
-    // stop after the root window; while it is shown it has key down and up before the focused
-    // window, and a modal one is all the mouse can hit.
-    FrameDialogInterface* GetActiveDialog() const { return activeDialog_; }
-    void SetActiveDialog(FrameDialogInterface* dialog) { activeDialog_ = dialog; }
-    // Emitted by the dialog when it stops being the active dialog.
-    Signal<>& GetActiveDialogSignal() { return activeDialogSignal_; }
-
     // The shared context menu that controls fill and open on a right click; null while none is
     // set, and a control then leaves the right click alone. Forgotten when the menu is destroyed.
     void SetSharedContextMenu(FrameMenuInterface* menu);
@@ -299,8 +213,6 @@ public:
     // focus indicator, always topmost, is never hit.
     bool HitTestVisit(const Point& framePoint, WindowVisitor& visitor);
     bool VisitWindowsAt(Window* window, const Point& framePoint, WindowVisitor& visitor);
-    // [ui-thread] Gives the native window the system focus, when the canvas allows it.
-    void ActivateHostWindow();
 
     // [ui-thread] Puts the design object's capture area (the whole frame when none is set), as the
     // frame paints it without design drawing, on the clipboard as a device-independent bitmap;
@@ -403,32 +315,14 @@ private:
     std::unique_ptr<FrameInput> input_;
     std::unique_ptr<FrameOverlays> overlays_;
     std::unique_ptr<FrameDropTargets> dropTargets_;
-    Signal<> activeDialogSignal_;
-    Signal<> resizedSignal_;
-    FrameHost host_;
     std::unique_ptr<WindowAnimator> animator_;
     std::unique_ptr<FrameTool> tool_;
-    DrawContext* drawContext_ = nullptr;
-    int32_t width_ = 0;
-    int32_t height_ = 0;
-    bool paintEnabled_ = false;
     bool inputEnabled_ = true;
     uint32_t inputBlockCount_ = 0;
     uint32_t inputSource_ = kNoInput;
-    Point drawingOffset_;
-    Point origin_;
-    Rect rect_;
-    bool painting_ = false;
-    Window* rootWindow_ = nullptr;
-    std::vector<Window*> topLevelWindows_;
-    bool tearingDown_ = false;
-    FrameDialogInterface* activeDialog_ = nullptr;
     FrameMenuInterface* sharedMenu_ = nullptr;
     WindowRef sharedMenuRef_;
-    uint32_t backgroundColor_ = 0xFF000000u;
-    bool fillBackground_ = true;
     std::vector<Rect> dirtyRects_;
-    std::array<uint32_t, kColorSlotCount> colorSlots_{0xFF000000u, 0xFFFFFFFFu, 0, 0, 0, 0, 0xFFFFFFFFu, 0};
     bool backgroundDirty_ = true;
     bool fullBackgroundPending_ = true;
     std::shared_ptr<DIBits> backgroundImage_;

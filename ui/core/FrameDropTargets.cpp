@@ -1,5 +1,6 @@
 #include "ui/core/FrameDropTargets.h"
 
+#include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/Window.h"
 
@@ -24,17 +25,17 @@ void FrameDropTargets::UpdateDropTypes(Window* window)
     if (window == nullptr)
         return;
     const bool removed = RemoveDropTypes(window);
-    const std::set<Frame::DropFormat>& entries = window->GetPublishedEntries();
+    const std::set<DropFormat>& entries = window->GetPublishedEntries();
     if (!removed && entries.empty())
         return;
-    for (const Frame::DropFormat& entry : entries)
+    for (const DropFormat& entry : entries)
         dropTypes_.emplace(window, entry.first, entry.second);
     PublishDropTypes();
 }
 
-std::set<Frame::DropFormat> FrameDropTargets::GetDropFormats() const
+std::set<DropFormat> FrameDropTargets::GetDropFormats() const
 {
-    std::set<Frame::DropFormat> formats;
+    std::set<DropFormat> formats;
     for (const auto& [window, file, name] : dropTypes_)
         formats.emplace(file, name);
     return formats;
@@ -48,8 +49,7 @@ void FrameDropTargets::PublishDropTypes()
         frame_.GetHostWindow()->SetDropFormats(GetDropFormats());
 }
 
-Window* FrameDropTargets::FindDropTarget(Window* window, const std::set<Frame::DropFormat>& formats,
-                                         const Point& framePoint)
+Window* FrameDropTargets::FindDropTarget(Window* window, const std::set<DropFormat>& formats, const Point& framePoint)
 {
     if (window == nullptr || !window->IsVisible() || !window->IsEnabled() ||
         !window->GetFrameRect().Contains(framePoint))
@@ -62,7 +62,7 @@ Window* FrameDropTargets::FindDropTarget(Window* window, const std::set<Frame::D
         }
     }
     // Both sets are ordered: one walk over the two finds a shared entry.
-    const std::set<Frame::DropFormat>& accepted = window->GetPublishedEntries();
+    const std::set<DropFormat>& accepted = window->GetPublishedEntries();
     auto a = accepted.begin();
     auto b = formats.begin();
     while (a != accepted.end() && b != formats.end()) {

@@ -7,9 +7,14 @@
 #include <set>
 #include <tuple>
 
-#include "ui/core/Frame.h"
+#include "QxBase/Util/String.h"
+#include "ui/core/DropFormat.h"
+#include "ui/core/Geometry.h"
 
 namespace UI {
+
+class Frame;
+class Window;
 
 // UI thread only.
 class FrameDropTargets {
@@ -22,8 +27,8 @@ public:
     // True when the window had registered formats.
     bool RemoveDropTypes(Window* window);
     void PublishDropTypes();
-    std::set<Frame::DropFormat> GetDropFormats() const;
-    static Window* FindDropTarget(Window* window, const std::set<Frame::DropFormat>& formats, const Point& framePoint);
+    std::set<DropFormat> GetDropFormats() const;
+    static Window* FindDropTarget(Window* window, const std::set<DropFormat>& formats, const Point& framePoint);
     // [ui-thread] The window a drag is over, set and cleared by the host's drop target; cleared
     // too when the window leaves the frame.
     Window* GetDropWindow() const { return dropWindow_; }

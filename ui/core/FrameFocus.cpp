@@ -7,6 +7,7 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/FocusWalk.h"
+#include "ui/core/Frame.h"
 #include "ui/core/FrameDialogInterface.h"
 #include "ui/core/FrameInput.h"
 #include "ui/core/FrameTool.h"

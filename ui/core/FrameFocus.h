@@ -10,14 +10,23 @@
 #include <vector>
 
 #include "controller/Signal.h"
-#include "ui/core/Frame.h"
+
+namespace Quendle {
+class CanFocus;
+}
 
 namespace UI {
+
+class FocusIndicatorBase;
+class Frame;
+class Window;
 
 // UI thread only.
 class FrameFocus {
 public:
     explicit FrameFocus(Frame& frame) : frame_(frame) {}
+    // The helper of the frame, for a caller that holds only the frame pointer; null for null.
+    static FrameFocus* Of(Frame* frame);
     FrameFocus(const FrameFocus&) = delete;
     FrameFocus& operator=(const FrameFocus&) = delete;
 

@@ -5,6 +5,7 @@
 #include "platform/system/TickCount.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/core/Cursor.h"
+#include "ui/core/Frame.h"
 #include "ui/core/FrameDialogInterface.h"
 #include "ui/core/FrameTool.h"
 #include "ui/core/Window.h"
@@ -18,13 +19,25 @@ constexpr uint32_t kMaxForwardDepth = 16;
 
 }  // namespace
 
-void Frame::CursorWindowVisitor::Remember(Window*& found, Window* visited)
+FrameInput::InputSourceScope::InputSourceScope(Frame& frame, uint32_t now)
+    : frame_(frame), saved_(frame.GetInputSource())
+{
+    frame_.SetInputSource(now);
+}
+
+FrameInput::InputSourceScope::~InputSourceScope()
+{
+    if (restore_)
+        frame_.SetInputSource(saved_);
+}
+
+void CursorWindowVisitor::Remember(Window*& found, Window* visited)
 {
     if (visited != nullptr && visited->HasOwnCursor() && (found == nullptr || visited->IsDescendantOf(found)))
         found = visited;
 }
 
-void Frame::CursorWindowVisitor::Remember(WindowRef& found, Window* visited)
+void CursorWindowVisitor::Remember(WindowRef& found, Window* visited)
 {
     Window* remembered = found.Get();
     Remember(remembered, visited);
@@ -32,7 +45,7 @@ void Frame::CursorWindowVisitor::Remember(WindowRef& found, Window* visited)
         found = WindowRef(remembered);
 }
 
-Frame::WindowVisitor::WindowVisitorResult Frame::CursorWindowVisitor::PreVisit(Window* window)
+WindowVisitor::WindowVisitorResult CursorWindowVisitor::PreVisit(Window* window)
 {
     Remember(found_, window);
     return Continue;
@@ -141,15 +154,15 @@ bool FrameInput::HandleMouseEvent(uint32_t kind, const Point& hostPoint, uint32_
     } else if (kind != Frame::kCursorRefresh) {
         // A cursor refresh walks no window: only a capture window can decide its cursor, and
         // without one it is the arrow.
-        Frame::FunctionWindowVisitor visitor(
+        FunctionWindowVisitor visitor(
             [&](Window* window) {
                 if (DispatchMouseEvent(kind, window, point - window->GetFramePosition(), modifiers, dx, dy))
-                    return Frame::WindowVisitor::Stop;
-                return Frame::WindowVisitor::Continue;
+                    return WindowVisitor::Stop;
+                return WindowVisitor::Continue;
             },
             [&](Window* window) {
-                Frame::CursorWindowVisitor::Remember(cursorWindow, window);
-                return Frame::WindowVisitor::Continue;
+                CursorWindowVisitor::Remember(cursorWindow, window);
+                return WindowVisitor::Continue;
             });
         handled = HitTestVisit(point, visitor);
     }
@@ -191,7 +204,7 @@ void FrameInput::TrackToolTip(uint32_t kind, const Point& point)
     tip.hasLastMousePoint = true;
 }
 
-bool FrameInput::HitTestVisit(const Point& framePoint, Frame::WindowVisitor& visitor)
+bool FrameInput::HitTestVisit(const Point& framePoint, WindowVisitor& visitor)
 {
     if (FrameDialogInterface* const dialog = frame_.VisibleActiveDialog(); dialog != nullptr && dialog->IsDialogModal())
         return VisitWindowsAt(dialog->GetDialogWindow(), framePoint, visitor);
@@ -209,7 +222,7 @@ bool FrameInput::HitTestVisit(const Point& framePoint, Frame::WindowVisitor& vis
     return false;
 }
 
-bool FrameInput::VisitWindowsAt(Window* window, const Point& framePoint, Frame::WindowVisitor& visitor)
+bool FrameInput::VisitWindowsAt(Window* window, const Point& framePoint, WindowVisitor& visitor)
 {
     if (window == nullptr || !window->GetFrameRect().Contains(framePoint) || framePoint.x < 0 || framePoint.y < 0 ||
         framePoint.x >= frame_.GetWidth() || framePoint.y >= frame_.GetHeight())
@@ -217,7 +230,7 @@ bool FrameInput::VisitWindowsAt(Window* window, const Point& framePoint, Frame::
     // Every visit calls out: a handler may delete this window, a sibling or a window below. A
     // window that went is skipped, and once this one is gone the walk goes on without it.
     const WindowRef self(window);
-    if (visitor.PreVisit(window) == Frame::WindowVisitor::Stop)
+    if (visitor.PreVisit(window) == WindowVisitor::Stop)
         return true;
     if (!self)
         return false;
@@ -229,7 +242,7 @@ bool FrameInput::VisitWindowsAt(Window* window, const Point& framePoint, Frame::
         if (!self)
             return false;
     }
-    return visitor.PostVisit(window) == Frame::WindowVisitor::Stop;
+    return visitor.PostVisit(window) == WindowVisitor::Stop;
 }
 
 Window* FrameInput::ForwardTargetOf(const Window* window) const

@@ -6,10 +6,15 @@
 #include <cstdint>
 #include <set>
 
+#include "platform/system/Clipboard.h"
 #include "platform/win/Window.h"
-#include "ui/core/Frame.h"
+#include "ui/core/Geometry.h"
+#include "ui/core/WindowVisitor.h"
 
 namespace UI {
+
+class Frame;
+class Window;
 
 // UI thread only.
 class FrameInput {
@@ -17,15 +22,8 @@ public:
     // Sets the frame's input source for one dispatch and restores the previous one on every exit.
     class InputSourceScope {
     public:
-        InputSourceScope(Frame& frame, uint32_t now) : frame_(frame), saved_(frame.GetInputSource())
-        {
-            frame_.SetInputSource(now);
-        }
-        ~InputSourceScope()
-        {
-            if (restore_)
-                frame_.SetInputSource(saved_);
-        }
+        InputSourceScope(Frame& frame, uint32_t now);
+        ~InputSourceScope();
         InputSourceScope(const InputSourceScope&) = delete;
         InputSourceScope& operator=(const InputSourceScope&) = delete;
         // The frame went during the dispatch (a modal loop in which the host closed the editor):
@@ -50,6 +48,8 @@ public:
     };
 
     explicit FrameInput(Frame& frame) : frame_(frame) {}
+    // The helper of the frame, for a caller that holds only the frame pointer; null for null.
+    static FrameInput* Of(Frame* frame);
     FrameInput(const FrameInput&) = delete;
     FrameInput& operator=(const FrameInput&) = delete;
 
@@ -70,8 +70,8 @@ public:
     // [ui-thread, called by the host window] Whether the mouse is over the host window.
     void SetMouseInside(bool inside) { mouseInside_ = inside; }
     bool IsMouseInside() const { return mouseInside_; }
-    bool HitTestVisit(const Point& framePoint, Frame::WindowVisitor& visitor);
-    bool VisitWindowsAt(Window* window, const Point& framePoint, Frame::WindowVisitor& visitor);
+    bool HitTestVisit(const Point& framePoint, WindowVisitor& visitor);
+    bool VisitWindowsAt(Window* window, const Point& framePoint, WindowVisitor& visitor);
 
     // Where mouse and key events go first: the forwarding target, unless forwarding has gone
     // round in a cycle.

@@ -1,5 +1,6 @@
 #include "ui/core/FrameOverlays.h"
 
+#include "ui/core/Frame.h"
 #include "ui/core/OverlayWindow.h"
 #include "ui/core/SmoothAnimationRenderer.h"
 #include "ui/core/SmoothAnimationWindow.h"
@@ -32,7 +33,7 @@ void SetDevicePosition(Lumavane::LumavaneInterface::OverlayInterface& layer, con
 }  // namespace
 
 FrameOverlays::FrameOverlays(Frame& frame)
-    : frame_(frame), renderer_(std::make_unique<Frame::SmoothAnimationRenderer>(overlayWindows_, customDrawn_, &frame))
+    : frame_(frame), renderer_(std::make_unique<SmoothAnimationRenderer>(overlayWindows_, customDrawn_, &frame))
 {
 }
 
@@ -93,7 +94,7 @@ void FrameOverlays::SetOverlayPlatform(Lumavane::LumavaneInterface* platform)
     frame_.InvalidateRect(nullptr, Rect(0, frame_.GetWidth() - 1, 0, frame_.GetHeight() - 1), true);
 }
 
-void FrameOverlays::MakeOverlayHandles(Frame::OverlayRecord& record)
+void FrameOverlays::MakeOverlayHandles(OverlayRecord& record)
 {
     if (overlayPlatform_ == nullptr)
         return;
@@ -119,7 +120,7 @@ void FrameOverlays::DrawDirtyOverlays(const std::vector<Rect>& rects, bool highl
     for (const WindowRef& ref : overlays) {
         Window* const window = ref.Get();
         // Looked up again: painting one overlay may have removed or deleted another.
-        if (Frame::OverlayRecord* const record = FindOverlayRecord(window);
+        if (OverlayRecord* const record = FindOverlayRecord(window);
             window != nullptr && record != nullptr && record->dirty) {
             record->dirty = false;
             DrawOverlayWindow(rects, window, *record, highlight);
@@ -164,7 +165,7 @@ void FrameOverlays::ForgetWindow(Window* window)
     }
 }
 
-void FrameOverlays::DrawOverlayWindow(const std::vector<Rect>& rects, Window* window, Frame::OverlayRecord& record,
+void FrameOverlays::DrawOverlayWindow(const std::vector<Rect>& rects, Window* window, OverlayRecord& record,
                                       bool highlight)
 {
     auto* const overlayWindow = dynamic_cast<OverlayWindow*>(window);
@@ -224,7 +225,7 @@ void FrameOverlays::DrawOverlayWindow(const std::vector<Rect>& rects, Window* wi
     }
 }
 
-Frame::OverlayRecord* FrameOverlays::FindOverlayRecord(const Window* window) const
+OverlayRecord* FrameOverlays::FindOverlayRecord(const Window* window) const
 {
     const auto found = overlayWindows_.find(const_cast<Window*>(window));
     return found != overlayWindows_.end() ? found->second.get() : nullptr;
@@ -234,8 +235,8 @@ void FrameOverlays::RegisterOverlayWindow(OverlayWindow* window)
 {
     if (window == nullptr || FindOverlayRecord(window) != nullptr)
         return;
-    Frame::OverlayRecord& record =
-        *overlayWindows_.emplace(window, std::make_unique<Frame::OverlayRecord>(window->GetName())).first->second;
+    OverlayRecord& record =
+        *overlayWindows_.emplace(window, std::make_unique<OverlayRecord>(window->GetName())).first->second;
     MakeOverlayHandles(record);
     const auto resize = [this, window, &record] { ResizeOverlayRecord(window, record, frame_.GetDisplayScale()); };
     window->GetBoundsSignal().Connect(record.trackable, resize);
@@ -254,7 +255,7 @@ void FrameOverlays::RegisterOverlayWindow(OverlayWindow* window)
     }
 }
 
-void FrameOverlays::ResizeOverlayRecord(Window* window, Frame::OverlayRecord& record, float scale)
+void FrameOverlays::ResizeOverlayRecord(Window* window, OverlayRecord& record, float scale)
 {
     const Size size(window->GetWidth(), window->GetHeight());
     record.overlayContext.Resize(size, scale);
@@ -270,7 +271,7 @@ void FrameOverlays::ResizeOverlayRecord(Window* window, Frame::OverlayRecord& re
         SetDevicePosition(*record.animation, window->GetFramePosition(), scale);
 }
 
-void FrameOverlays::OnOverlayVisibilityChanged(Window* window, Frame::OverlayRecord& record, bool visible)
+void FrameOverlays::OnOverlayVisibilityChanged(Window* window, OverlayRecord& record, bool visible)
 {
     if (record.overlay == nullptr)
         return;
@@ -285,7 +286,7 @@ void FrameOverlays::OnOverlayVisibilityChanged(Window* window, Frame::OverlayRec
 
 void FrameOverlays::SetOverlayZOrder(float z, OverlayWindow* window)
 {
-    Frame::OverlayRecord* const record = FindOverlayRecord(window);
+    OverlayRecord* const record = FindOverlayRecord(window);
     if (record == nullptr)
         return;
     if (record->overlay != nullptr)
@@ -296,7 +297,7 @@ void FrameOverlays::SetOverlayZOrder(float z, OverlayWindow* window)
 
 void FrameOverlays::AddSmoothAnimationWindow(SmoothAnimationWindow* window)
 {
-    Frame::OverlayRecord* const record = FindOverlayRecord(window);
+    OverlayRecord* const record = FindOverlayRecord(window);
     if (record == nullptr || record->animationWindow != nullptr)
         return;
     record->animationWindow = window;
@@ -318,7 +319,7 @@ void FrameOverlays::AddCustomDrawnAnimation(SmoothAnimationWindow* window)
 {
     if (window == nullptr || window->GetFrame() != &frame_ || customDrawn_.count(window) != 0)
         return;
-    Frame::CustomDrawnAnimation& registration = customDrawn_[window];
+    CustomDrawnAnimation& registration = customDrawn_[window];
     if (overlayPlatform_ != nullptr) {
         registration.handle = overlayPlatform_->CreateOverlay();
         registration.animation = overlayPlatform_->CreateAnimation();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/core/Geometry.h"
 #include "ui/core/OverlayRecord.h"
 
 namespace UI {
@@ -16,10 +17,18 @@ namespace Native {
 struct DIBSection;
 }
 
+class Frame;
+class OverlayWindow;
+class SmoothAnimationRenderer;
+class SmoothAnimationWindow;
+class Window;
+
 // UI thread only.
 class FrameOverlays {
 public:
     explicit FrameOverlays(Frame& frame);
+    // The helper of the frame, for a caller that holds only the frame pointer; null for null.
+    static FrameOverlays* Of(Frame* frame);
     FrameOverlays(const FrameOverlays&) = delete;
     FrameOverlays& operator=(const FrameOverlays&) = delete;
     ~FrameOverlays();
@@ -35,17 +44,17 @@ public:
     // made anew on it and everything is repainted and uploaded whole.
     void SetOverlayPlatform(Lumavane::LumavaneInterface* platform);
     Lumavane::LumavaneInterface* GetOverlayPlatform() const { return overlayPlatform_; }
-    Frame::SmoothAnimationRenderer& GetRenderer() { return *renderer_; }
+    SmoothAnimationRenderer& GetRenderer() { return *renderer_; }
 
     void RegisterOverlayWindow(OverlayWindow* window);
     void SetOverlayZOrder(float z, OverlayWindow* window);
-    const Frame::OverlayTable& GetOverlayRecords() const { return overlayWindows_; }
-    Frame::OverlayRecord* FindOverlayRecord(const Window* window) const;
+    const OverlayTable& GetOverlayRecords() const { return overlayWindows_; }
+    OverlayRecord* FindOverlayRecord(const Window* window) const;
     void AddSmoothAnimationWindow(SmoothAnimationWindow* window);
     // [ui-thread] The window draws its animation with its own callback; it leaves the table when
     // it leaves the frame.
     void AddCustomDrawnAnimation(SmoothAnimationWindow* window);
-    const Frame::CustomDrawnTable& GetCustomDrawnAnimations() const { return customDrawn_; }
+    const CustomDrawnTable& GetCustomDrawnAnimations() const { return customDrawn_; }
 
     // Every layer repaints at the next paint.
     void MarkAllDirty();
@@ -57,18 +66,17 @@ public:
     void ForgetWindow(Window* window);
 
 private:
-    void DrawOverlayWindow(const std::vector<Rect>& rects, Window* window, Frame::OverlayRecord& record,
-                           bool highlight);
-    void ResizeOverlayRecord(Window* window, Frame::OverlayRecord& record, float scale);
-    void OnOverlayVisibilityChanged(Window* window, Frame::OverlayRecord& record, bool visible);
+    void DrawOverlayWindow(const std::vector<Rect>& rects, Window* window, OverlayRecord& record, bool highlight);
+    void ResizeOverlayRecord(Window* window, OverlayRecord& record, float scale);
+    void OnOverlayVisibilityChanged(Window* window, OverlayRecord& record, bool visible);
     // Layers of every record made on the current platform (none without one).
-    void MakeOverlayHandles(Frame::OverlayRecord& record);
+    void MakeOverlayHandles(OverlayRecord& record);
 
     Frame& frame_;
     Lumavane::LumavaneInterface* overlayPlatform_ = nullptr;
-    Frame::OverlayTable overlayWindows_;
-    Frame::CustomDrawnTable customDrawn_;
-    std::unique_ptr<Frame::SmoothAnimationRenderer> renderer_;
+    OverlayTable overlayWindows_;
+    CustomDrawnTable customDrawn_;
+    std::unique_ptr<SmoothAnimationRenderer> renderer_;
 };
 
 }  // namespace UI

@@ -4,17 +4,20 @@
 // the overlay code, the renderer and what inspects a layer include this.
 
 #include <memory>
+#include <unordered_map>
 
 #include "controller/Trackable.h"
-#include "ui/core/Frame.h"
 #include "ui/graphics/LumavaneInterface.h"
 #include "ui/graphics/MemoryDrawContext.h"
 
 namespace UI {
 
+class SmoothAnimationWindow;
+class Window;
+
 // The layer of one overlay window: what it paints into, its handles on the overlay platform
 // and where its uploads stand. Its connections to the window's signals die with it.
-struct Frame::OverlayRecord {
+struct OverlayRecord {
     explicit OverlayRecord(const String& windowName)
         : overlayContext(windowName + " Overlay DrawContext"), animationContext(windowName + " Animation DrawContext")
     {
@@ -35,10 +38,14 @@ struct Frame::OverlayRecord {
 };
 
 // An animation drawn by its window's own callback on the render thread.
-struct Frame::CustomDrawnAnimation {
+struct CustomDrawnAnimation {
     std::unique_ptr<Lumavane::LumavaneInterface::OverlayInterface> handle;
     std::unique_ptr<Lumavane::LumavaneInterface::AnimationInterface> animation;
     bool resetPending = true;
 };
+
+// The records of a frame's overlay windows and custom-drawn animations.
+using OverlayTable = std::unordered_map<Window*, std::unique_ptr<OverlayRecord>>;
+using CustomDrawnTable = std::unordered_map<SmoothAnimationWindow*, CustomDrawnAnimation>;
 
 }  // namespace UI

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "ui/core/Frame.h"
 #include "ui/core/SmoothAnimationWindow.h"
 #include "ui/platform/DIBSection.h"
 
@@ -34,13 +35,13 @@ int32_t RoundToInt(double value)
 
 }  // namespace
 
-Frame::SmoothAnimationRenderer::SmoothAnimationRenderer(const OverlayTable& overlays,
-                                                        const CustomDrawnTable& customDrawn, Frame* frame)
+SmoothAnimationRenderer::SmoothAnimationRenderer(const OverlayTable& overlays, const CustomDrawnTable& customDrawn,
+                                                 Frame* frame)
     : overlays_(overlays), customDrawn_(customDrawn), frame_(frame), clock_(&SteadyNanoseconds)
 {
 }
 
-void Frame::SmoothAnimationRenderer::RenderAnimationFrames(Lumavane::AnimationFrames& frames, float dt)
+void SmoothAnimationRenderer::RenderAnimationFrames(Lumavane::AnimationFrames& frames, float dt)
 {
     position_ = (position_ + 1) % static_cast<uint32_t>(pattern_.size());
     if (countdown_ > 0)
@@ -73,7 +74,7 @@ void Frame::SmoothAnimationRenderer::RenderAnimationFrames(Lumavane::AnimationFr
     }
 }
 
-void Frame::SmoothAnimationRenderer::RenderOverlayAnimations(Lumavane::AnimationFrames& frames, float dt, bool full)
+void SmoothAnimationRenderer::RenderOverlayAnimations(Lumavane::AnimationFrames& frames, float dt, bool full)
 {
     for (const auto& [window, record] : overlays_) {
         SmoothAnimationWindow* const animated = record->animationWindow;
@@ -120,7 +121,7 @@ void Frame::SmoothAnimationRenderer::RenderOverlayAnimations(Lumavane::Animation
     }
 }
 
-void Frame::SmoothAnimationRenderer::RenderCustomDrawn(Lumavane::AnimationFrames& frames, float dt)
+void SmoothAnimationRenderer::RenderCustomDrawn(Lumavane::AnimationFrames& frames, float dt)
 {
     for (const auto& [window, registration] : customDrawn_) {
         if (registration.animation == nullptr)

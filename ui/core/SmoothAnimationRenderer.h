@@ -9,12 +9,14 @@
 
 namespace UI {
 
+class Frame;
+
 // Fills a frame's animation layers once per display frame, on the platform's call: each animation
 // window renders into its animation context, and what changed goes into the frames as copies,
 // so the render thread never touches a context. It measures its own cost and, when a full render
 // takes more than 30 % of a display frame on average, lets the windows render fully only on one
 // display frame in 2 to 6 (the pattern is recomputed every 300 calls, at the start of a cycle).
-class Frame::SmoothAnimationRenderer final : public Lumavane::LumavaneInterface::AnimationRenderer {
+class SmoothAnimationRenderer final : public Lumavane::LumavaneInterface::AnimationRenderer {
 public:
     // Nanoseconds of a steady clock.
     using Clock = std::function<uint64_t()>;

@@ -11,7 +11,7 @@
 #include "ui/canvas/DefaultFont.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameCodes.h"
 #include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/SimpleTimer.h"
@@ -23,7 +23,7 @@ namespace UI {
 
 namespace {
 
-constexpr uint32_t kRightButton = Frame::kRightButton;
+constexpr uint32_t kRightButton = FrameCodes::kRightButton;
 // Below this a pan value reads as the centre.
 constexpr float kPanCentre = 1e-5f;
 
@@ -52,7 +52,7 @@ Controller::BoolParam* EnablingControllers::ResolveController(const String& path
 {
     if (path.IsEmpty() || window_->GetFrame() == nullptr)
         return nullptr;
-    return Controller::KeyValueCoding::FindByKeyPath<Controller::BoolParam>(window_->GetFrame(), path);
+    return Controller::KeyValueCoding::FindByKeyPath<Controller::BoolParam>(window_->GetFrameKeys(), path);
 }
 
 void EnablingControllers::OnPathChanged(const char* property, Binding& binding)
@@ -310,7 +310,7 @@ void VFPixmapKnob::Paint(DrawContext& dc)
 
 bool VFPixmapKnob::HoldsCapture() const
 {
-    return GetFrame() != nullptr && GetFrame()->GetInput().GetCaptureWindow() == this;
+    return HasMouseCapture();
 }
 
 void VFPixmapKnob::ShowActiveTexts()
@@ -394,10 +394,10 @@ void VFPixmapKnob::OnReleaseTick()
 
 void VFPixmapKnob::OnMouseEnter(const Point&, uint32_t)
 {
-    Frame* const frame = GetFrame();
-    if (frame == nullptr || frame->GetInput().GetCaptureWindow() != nullptr)
+    FrameInput* const input = FrameInput::Of(GetFrame());
+    if (input == nullptr || input->GetCaptureWindow() != nullptr)
         return;
-    frame->SetMouseCapture(this);
+    input->SetMouseCapture(this);
     if (!hovered_) {
         SetCursor(Cursor(Cursor::ArrowNS), false);
         hoverStart_ = Win::GetTickCount();
@@ -408,32 +408,32 @@ void VFPixmapKnob::OnMouseEnter(const Point&, uint32_t)
 
 void VFPixmapKnob::MouseEnter(const Point& point, uint32_t modifiers)
 {
-    Frame* const frame = GetFrame();
-    if (frame == nullptr)
+    FrameInput* const input = FrameInput::Of(GetFrame());
+    if (input == nullptr)
         return;
     Window* topmost = nullptr;
-    Frame::FunctionWindowVisitor visitor([&topmost](Window* window) {
+    FunctionWindowVisitor visitor([&topmost](Window* window) {
         topmost = window;
-        return Frame::WindowVisitor::Stop;
+        return WindowVisitor::Stop;
     });
-    frame->HitTestVisit(point + GetFramePosition(), visitor);
+    input->HitTestVisit(point + GetFramePosition(), visitor);
     if (topmost != nullptr && (topmost == this || topmost->IsDescendantOf(this)))
         OnMouseEnter(point, modifiers);
 }
 
 void VFPixmapKnob::OnMouseLeave(const Point&, uint32_t)
 {
-    Frame* const frame = GetFrame();
-    if (frame == nullptr)
+    FrameInput* const input = FrameInput::Of(GetFrame());
+    if (input == nullptr)
         return;
-    Window* const capture = frame->GetInput().GetCaptureWindow();
+    Window* const capture = input->GetCaptureWindow();
     if (capture != nullptr && capture != this)
         return;
     hovered_ = false;
     if (dragActive_)
         return;
     SetCursor(Cursor(Cursor::Arrow), false);
-    frame->ReleaseMouseCapture(this);
+    input->ReleaseMouseCapture(this);
     dragFinished.Emit();
     leaveTime_ = Win::GetTickCount();
     StartTimer(leaveTimer_, kLeaveIntervalMs, &VFPixmapKnob::OnLeaveTick);
@@ -441,12 +441,12 @@ void VFPixmapKnob::OnMouseLeave(const Point&, uint32_t)
 
 bool VFPixmapKnob::OnLeftDown(const Point& point, uint32_t)
 {
-    Frame* const frame = GetFrame();
-    if (frame == nullptr)
+    FrameInput* const input = FrameInput::Of(GetFrame());
+    if (input == nullptr)
         return true;
     if (HoldsCapture())
         ShowActiveTexts();
-    frame->SetMouseCapture(this);
+    input->SetMouseCapture(this);
     Controller::FloatParam* const param = GetParam();
     const float before = param->GetValue();
     if (Native::IsShiftDown()) {
@@ -494,8 +494,8 @@ bool VFPixmapKnob::OnLeftUp(const Point&, uint32_t)
 {
     releaseTime_ = Win::GetTickCount();
     StartTimer(releaseTimer_, kReleaseDelayMs, &VFPixmapKnob::OnReleaseTick);
-    if (Frame* const frame = GetFrame())
-        frame->ReleaseMouseCapture(this);
+    if (FrameInput* const input = FrameInput::Of(GetFrame()))
+        input->ReleaseMouseCapture(this);
     EndParamChange();
     // Only a drag leaves an undo text: the press position of a toggle or reset is an old one.
     const bool dragged = dragging_;
@@ -510,10 +510,10 @@ bool VFPixmapKnob::OnLeftUp(const Point&, uint32_t)
 
 bool VFPixmapKnob::OnLeftDoubleClick(const Point& point, uint32_t modifiers)
 {
-    Frame* const frame = GetFrame();
-    if (frame == nullptr)
+    FrameInput* const input = FrameInput::Of(GetFrame());
+    if (input == nullptr)
         return true;
-    frame->SetMouseCapture(this);
+    input->SetMouseCapture(this);
     if (doubleClickRequestMode_) {
         doubleClickRequest.Emit();
         return true;

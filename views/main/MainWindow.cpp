@@ -19,9 +19,9 @@
 #include "flex/PrimitiveLabel.h"
 #include "flex/Typeface.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/MessageBox.h"
 #include "views/imager/ZyImagerModuleView.h"
-#include "views/shell/DSPFrame.h"
 #include "views/shell/EditorPlugin.h"
 #include "views/shell/PluginShell.h"
 
@@ -95,7 +95,7 @@ MainWindow::MainWindow(Canvas& canvas, Win::HWND parentWindow, int32_t x, int32_
     imagerView_->Setup();
     imagerView_->CreateImpl();
     if (DSP::DSPSetBase* set = DSPSetOf(plugin))
-        imagerView_->Build(GetDSPFrame(), *set);
+        imagerView_->Build(GetEditorFrame(), *set);
 
     BuildHeader();
 }
@@ -131,7 +131,7 @@ void MainWindow::BuildHeader()
     shell.SetProperty(Brisvel::PluginShellProperties::PluginBackgroundColor::kName, kPluginBackground);
     // The frame's own background is the page's: a window larger than the editor's limits shows it
     // beyond the frame.
-    if (UI::Frame* frame = GetDSPFrame())
+    if (UI::FrameSurface* frame = UI::FrameSurface::Of(GetEditorFrame()))
         frame->SetBackground(kPluginBackground.ToARGB(), frame->GetFillBackground());
 
     BuildVersionToggle();

@@ -7,7 +7,6 @@
 #include <optional>
 #include <utility>
 
-#include "ui/core/Frame.h"
 #include "ui/core/FrameOverlays.h"
 #include "ui/core/HostWindow.h"
 #include "ui/graphics/LumavaneInterface.h"
@@ -153,8 +152,8 @@ Impl::~Impl()
 
 float Impl::GetAnimationRate() const
 {
-    Frame* const frame = owner_ != nullptr ? owner_->GetFrame() : nullptr;
-    Lumavane::LumavaneInterface* const service = frame != nullptr ? frame->GetOverlays().GetOverlayPlatform() : nullptr;
+    const FrameOverlays* const overlays = owner_ != nullptr ? FrameOverlays::Of(owner_->GetFrame()) : nullptr;
+    Lumavane::LumavaneInterface* const service = overlays != nullptr ? overlays->GetOverlayPlatform() : nullptr;
     if (service == nullptr)
         return kDefaultAnimationRate;
     const float rate = service->GetFrameRate();
@@ -167,8 +166,7 @@ bool Impl::IsShown() const
     if (owner_ == nullptr || !owner_->IsVisibleOnScreen())
         return false;
     // The host window is the outermost of the chain: hidden, it hides the whole tree.
-    Frame* const frame = owner_->GetFrame();
-    Native::HostWindow* const host = frame != nullptr ? frame->GetHostWindow() : nullptr;
+    Native::HostWindow* const host = owner_->GetFrameHostWindow();
     return host == nullptr || host->IsVisible();
 }
 

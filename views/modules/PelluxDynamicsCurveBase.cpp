@@ -6,7 +6,7 @@
 #include "controller/ParamTypes.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/PixmapButton.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameCodes.h"
 #include "ui/core/FrameInput.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/graphics/DrawContext.h"
@@ -328,9 +328,8 @@ void PelluxDynamicsCurveBase::DrawKneeBars(DrawContext& dc, unsigned int joint)
 
 void PelluxDynamicsCurveBase::OnMouseEnter(const Point&, uint32_t)
 {
-    Frame* const frame = GetFrame();
-    if (frame != nullptr && frame->GetInput().GetCaptureWindow() != nullptr &&
-        frame->GetInput().GetCaptureWindow() != this)
+    FrameInput* const input = FrameInput::Of(GetFrame());
+    if (input != nullptr && input->GetCaptureWindow() != nullptr && input->GetCaptureWindow() != this)
         return;
     DynamicsCurveBase::OnShow();
     zoomAreaShown_ = true;
@@ -374,11 +373,11 @@ void PelluxDynamicsCurveBase::EndHover()
 
 bool PelluxDynamicsCurveBase::OnLeftDown(const Point& point, uint32_t modifiers)
 {
-    Frame* const frame = GetFrame();
-    if (jointSelected_ && HasKnee(selectedJoint_) && frame != nullptr) {
+    FrameInput* const input = FrameInput::Of(GetFrame());
+    if (jointSelected_ && HasKnee(selectedJoint_) && input != nullptr) {
         for (const Bitmap* handle : {leftKneeHandle_, rightKneeHandle_}) {
             if (handle != nullptr && handle->IsVisible() && handle->GetBounds().Contains(point)) {
-                frame->SetMouseCapture(this);
+                input->SetMouseCapture(this);
                 kneeDragJoint_ = selectedJoint_;
                 kneeDragActive_ = true;
                 return true;
@@ -447,8 +446,8 @@ void PelluxDynamicsCurveBase::PostKneeUndoText(unsigned int joint)
 bool PelluxDynamicsCurveBase::OnLeftUp(const Point& point, uint32_t modifiers)
 {
     if (kneeDragActive_) {
-        if (Frame* const frame = GetFrame())
-            frame->ReleaseMouseCapture(this);
+        if (FrameInput* const input = FrameInput::Of(GetFrame()))
+            input->ReleaseMouseCapture(this);
         PostKneeUndoText(kneeDragJoint_);
         kneeDragJoint_ = 0;
         kneeDragActive_ = false;
@@ -469,12 +468,12 @@ bool PelluxDynamicsCurveBase::OnLeftDoubleClick(const Point&, uint32_t)
 
 bool PelluxDynamicsCurveBase::OnMouseWheelDelta(const Point&, int delta, uint32_t modifiers)
 {
-    float d = static_cast<float>(delta) / Frame::kWheelNotch;
+    float d = static_cast<float>(delta) / FrameCodes::kWheelNotch;
     if (d == 0.0f)
         return true;
     if (!jointSelected_ || !HasKnee(selectedJoint_))
         return false;
-    if ((modifiers & Frame::kCtrl) != 0)
+    if ((modifiers & FrameCodes::kCtrl) != 0)
         d *= 0.1f;
     Controller::FloatParam* const knee = GetKneeParam(selectedJoint_);
     if (knee == nullptr)
@@ -494,8 +493,8 @@ void PelluxDynamicsCurveBase::OnEnabledChanged(bool enabled)
     DynamicsCurveBase::OnEnabledChanged(enabled);
     if (enabled) {
         RefreshJointImages();
-        Frame* const frame = GetFrame();
-        if (frame != nullptr && frame->GetInput().GetMouseOverSet().count(this) != 0)
+        FrameInput* const input = FrameInput::Of(GetFrame());
+        if (input != nullptr && input->GetMouseOverSet().count(this) != 0)
             OnMouseEnter(Point(0, 0), 0);
     } else {
         EndHover();

@@ -7,21 +7,21 @@
 #include "context/PelluxContextBase.h"
 #include "controller/ParamConfigFileStorage.h"
 #include "controller/ParamTypes.h"
-#include "ui/controllers/CommonOptionsController.h"
-#include "ui/fileview/FileExplorerView.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controllers/CommonOptionsController.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/fileview/FileExplorerView.h"
+#include "ui/styled/PelluxCheckBox.h"
+#include "ui/styled/PelluxComboControls.h"
+#include "ui/styled/PelluxPushButton.h"
+#include "ui/styled/PelluxSlider.h"
 #include "views/options/BufferSizeDialog.h"
 #include "views/options/DelayCompensationDialog.h"
 #include "views/options/EnableAnalyticsCommand.h"
 #include "views/options/HostSyncViewer.h"
 #include "views/options/OptionsPlugin.h"
 #include "views/options/PresetWindowBase.h"
-#include "ui/styled/PelluxCheckBox.h"
-#include "ui/styled/PelluxComboControls.h"
-#include "ui/styled/PelluxPushButton.h"
-#include "ui/styled/PelluxSlider.h"
 
 namespace UI {
 namespace Dialog {
@@ -283,12 +283,12 @@ void General::ToggleHostDialog(Dialog::Base* dialog)
     dialog->Window::Show();
     Window::PlaceAbove(dialog, nullptr);
     if (frame != nullptr)
-        frame->SetFocusWindow(nullptr);
+        FrameFocus::Of(frame)->SetFocusWindow(nullptr);
     dialog->OnAboutToShow();
     std::vector<Window*> chain;
     dialog->GetFocusChain(chain);
     if (frame != nullptr)
-        frame->SetFocusChain(chain);
+        FrameFocus::Of(frame)->SetFocusChain(chain);
     dialog->OnShown();
     dialog->GetShownSignal().Emit();
 }

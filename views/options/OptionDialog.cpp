@@ -12,13 +12,18 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/Tab.h"
 #include "ui/controls/Text.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameCodes.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
 #include "ui/core/WindowStack.h"
 #include "ui/graphics/DrawContext.h"
 #include "ui/graphics/Font.h"
 #include "ui/graphics/Image.h"
+#include "ui/platform/HostWindowWindows.h"
+#include "ui/platform/KeyForwarding.h"
+#include "ui/styled/PelluxPushButton.h"
 #include "views/options/AssistantDisable.h"
 #include "views/options/BufferSizeDialog.h"
 #include "views/options/CommunityTab.h"
@@ -31,9 +36,6 @@
 #include "views/options/OptionsPlugin.h"
 #include "views/options/PelluxOptionsTab.h"
 #include "views/options/SpectrumTab.h"
-#include "ui/platform/HostWindowWindows.h"
-#include "ui/platform/KeyForwarding.h"
-#include "ui/styled/PelluxPushButton.h"
 
 namespace UI::Dialog {
 
@@ -162,10 +164,10 @@ void OptionBase::SelectTab(uint32_t index)
     currentTab_ = index;
     tabStack_->ShowWindowById(index);
     UpdateTabButtons();
-    if (Frame* frame = GetFrame()) {
+    if (FrameFocus* focus = FrameFocus::Of(GetFrame())) {
         std::vector<Window*> chain;
         GetFocusChain(chain);
-        frame->SetFocusChain(chain);
+        focus->SetFocusChain(chain);
     }
     if (settings_ != nullptr)
         settings_->SetUInt(String(kLastTabSetting), index);
@@ -230,7 +232,7 @@ void OptionBase::GetFocusChain(std::vector<Window*>& chain)
 bool OptionBase::OnKeyDown(uint32_t key, uint32_t modifiers, bool repeat)
 {
     const auto count = static_cast<uint32_t>(pages_.size());
-    if ((modifiers & Frame::kCtrl) != 0 && count != 0 && (key == kPageUpKey || key == kPageDownKey)) {
+    if ((modifiers & FrameCodes::kCtrl) != 0 && count != 0 && (key == kPageUpKey || key == kPageDownKey)) {
         SelectTab(key == kPageUpKey ? (currentTab_ + count - 1) % count : (currentTab_ + 1) % count);
         return true;
     }
@@ -293,7 +295,7 @@ Option::Option(Frame* frame, Window* parent, DSP::DSPSetBase* dspSet, Util::Conf
         disableOverlay_->AssignBoolProperty(save, true);
     disableOverlay_->SetVisible(!IsEnabled());
 
-    BindAssistantDisable(frame, this);
+    BindAssistantDisable(GetFrameKeys(), this);
 }
 
 Option::~Option()
@@ -521,11 +523,10 @@ void Option::OpenToolWindow(uint32_t tab)
     // Where the user left it; the first time beside the editor, which it must not cover.
     hostWindow_->Open(nullptr, ToolWindowTitle(), Native::PlaceBesideOwner(forwardTarget_, rect), true, options, true,
                       forwardTarget_);
-    if (Frame* frame = hostWindow_->GetFrame())
+    if (FrameSurface* frame = FrameSurface::Of(hostWindow_->GetFrame()))
         frame->SetPaintEnabled(true);
 
-    Frame* const frame = GetFrame();
-    if (auto* native = dynamic_cast<Native::HostWindowWindows*>(frame != nullptr ? frame->GetHostWindow() : nullptr)) {
+    if (auto* native = dynamic_cast<Native::HostWindowWindows*>(GetFrameHostWindow())) {
         native->SetUnhandledKeyForwarding(0, Native::PostsForwardedKeys(hostExecutableName_));
         native->SetUnhandledKeyTarget(forwardTarget_);
     }

@@ -4,14 +4,14 @@
 
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/FilePath.h"
-#include "ui/fileview/FileExplorerView.h"
 #include "platform/win/Window.h"
 #include "ui/controls/DialogBase.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/HostWindow.h"
-#include "views/options/PresetWindowBase.h"
+#include "ui/fileview/FileExplorerView.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/platform/KeyForwarding.h"
+#include "views/options/PresetWindowBase.h"
 
 namespace UI {
 
@@ -119,7 +119,7 @@ void PresetGroupBase::OpenToolWindow()
     tool->OpenAt(nullptr, parts_.mainHost != nullptr ? parts_.mainHost->GetNativeHandle() : nullptr,
                  GetToolWindowTitle(), *rect, true, GetToolWindowOptions(), true);
     if (tool->GetFrame() != nullptr)
-        tool->GetFrame()->SetPaintEnabled(true);
+        FrameSurface::Of(tool->GetFrame())->SetPaintEnabled(true);
     if (auto* native = dynamic_cast<Native::HostWindowWindows*>(tool)) {
         native->SetUnhandledKeyForwarding(0, Native::PostsForwardedKeys(hostExecutableName_));
         native->SetUnhandledKeyTarget(target);

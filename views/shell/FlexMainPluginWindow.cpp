@@ -10,11 +10,11 @@
 #include "flex/PropertyTypeRegistry.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/ResizeButton.h"
-#include "ui/core/Frame.h"
 #include "ui/core/FrameFocus.h"
+#include "ui/core/FrameOverlays.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/OverlayWindow.h"
-#include "views/shell/DSPFrame.h"
 
 namespace Brisvel {
 
@@ -30,9 +30,10 @@ MainPluginWindow::MainPluginWindow(std::shared_ptr<UI::Canvas> canvas, Win::HWND
 {
     sizePending_ = HostCanResize();
     RegisterPropertyTypesWithCanvas(canvas->GetPropertyTypeRegistry());
-    UI::Frame* const frame = GetDSPFrame();
-    const auto width = static_cast<float>(frame->GetWidth());
-    const auto height = static_cast<float>(frame->GetHeight());
+    UI::Frame* const frame = GetEditorFrame();
+    UI::FrameSurface* const surface = UI::FrameSurface::Of(frame);
+    const auto width = static_cast<float>(surface->GetWidth());
+    const auto height = static_cast<float>(surface->GetHeight());
     if (plugin != nullptr && plugin->GetContext() != nullptr)
         plugin->GetContext()->RegisterKeyValueRoots(canvas.get());
 
@@ -43,8 +44,8 @@ MainPluginWindow::MainPluginWindow(std::shared_ptr<UI::Canvas> canvas, Win::HWND
     // The page is the editor's whole window and nothing above it walks the focus: Tab and
     // Shift+Tab walk the page's controls in tree order (the classic walk, no focus chain), which
     // the flex window turned off for the views it hosts. "Minimal" keyboard support keeps Tab here.
-    frame->GetFocus().SetUseFocusChain(false);
-    frame->GetFocus().SetTabFocusWalkEnabled(true);
+    UI::FrameFocus::Of(frame)->SetUseFocusChain(false);
+    UI::FrameFocus::Of(frame)->SetTabFocusWalkEnabled(true);
 
     resizeOverlay_ = Window::CreateOverlayHost(frame, String("Resize Overlay"));
     resizeIndicator_ = new UI::ResizeButton(frame, resizeOverlay_, String("Resize Indicator"),
@@ -58,9 +59,9 @@ MainPluginWindow::MainPluginWindow(std::shared_ptr<UI::Canvas> canvas, Win::HWND
     else
         resizeIndicator_->Hide();
 
-    frame->GetResizedSignal().Connect(*resizeOverlay_, [this] { OnFrameResized(); });
+    surface->GetResizedSignal().Connect(*resizeOverlay_, [this] { OnFrameResized(); });
     resizeIndicator_->GetDragSignal().Connect(*this, [this](UI::Point offset) { OnDrag(offset.x, offset.y); });
-    frame->SetOverlayZOrder(kResizeOverlayZOrder, resizeOverlay_);
+    UI::FrameOverlays::Of(frame)->SetOverlayZOrder(kResizeOverlayZOrder, resizeOverlay_);
     resizeOverlay_->SetOverlayZOrder(kResizeOverlayZOrder);
 
     const Controller::FloatParam* storedWidth = FindSizeParam(Context::PelluxContextBase::kPluginWidth);
@@ -89,7 +90,7 @@ bool MainPluginWindow::HostCanResize() const
 Controller::FloatParam* MainPluginWindow::FindSizeParam(const char* name) const
 {
     const String path = String("%1.%2").Arg(Context::PelluxContextBase::kGlobalUIKey).Arg(name);
-    return Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(GetDSPFrame()->GetCanvas(), path);
+    return Controller::KeyValueCoding::FindByKeyPath<Controller::FloatParam>(GetCanvas(), path);
 }
 
 void MainPluginWindow::Update()
@@ -110,7 +111,7 @@ void MainPluginWindow::SetEditorSize(float width, float height)
     if (GetPlugin() != nullptr)
         GetPlugin()->HostResizeWindow(RoundToPixel(width), RoundToPixel(height));
     // A host that resized at once has resized the frame by now; one that refused left it as it was.
-    const UI::Frame* frame = GetDSPFrame();
+    const UI::FrameSurface* frame = UI::FrameSurface::Of(GetEditorFrame());
     editorSize_ = {static_cast<float>(frame->GetWidth()), static_cast<float>(frame->GetHeight())};
     StoreEditorSize(RoundToPixel(editorSize_.width), RoundToPixel(editorSize_.height));
 }
@@ -133,7 +134,7 @@ void MainPluginWindow::PlaceResizeOverlay()
 {
     // In the frame's points: the flex window's rectangle is the host window's, in pixels, which
     // differ at any display scale but 1.
-    const UI::Frame* frame = GetDSPFrame();
+    const UI::FrameSurface* frame = UI::FrameSurface::Of(GetEditorFrame());
     const int32_t left = frame->GetWidth() - resizeIndicator_->GetWidth();
     const int32_t top = frame->GetHeight() - resizeIndicator_->GetHeight();
     resizeOverlay_->SetBounds(left, top, resizeOverlay_->GetWidth(), resizeOverlay_->GetHeight());
@@ -142,7 +143,7 @@ void MainPluginWindow::PlaceResizeOverlay()
 void MainPluginWindow::OnFrameResized()
 {
     PlaceResizeOverlay();
-    const UI::Frame* frame = GetDSPFrame();
+    const UI::FrameSurface* frame = UI::FrameSurface::Of(GetEditorFrame());
     const auto width = static_cast<float>(frame->GetWidth());
     const auto height = static_cast<float>(frame->GetHeight());
     if (width == editorSize_.width && height == editorSize_.height)
@@ -155,7 +156,7 @@ void MainPluginWindow::OnDrag(int32_t dx, int32_t dy)
 {
     if (!HostCanResize() || (dx == 0 && dy == 0))
         return;
-    const UI::Frame* frame = GetDSPFrame();
+    const UI::FrameSurface* frame = UI::FrameSurface::Of(GetEditorFrame());
     SetEditorSize(static_cast<float>(frame->GetWidth() + dx), static_cast<float>(frame->GetHeight() + dy));
 }
 

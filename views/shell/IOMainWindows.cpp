@@ -13,14 +13,14 @@
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/core/CommandManager.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameSurface.h"
+#include "ui/proper/CorvelProperOnOffButton.h"
+#include "ui/styled/PelluxControls.h"
+#include "ui/styled/PelluxPushButton.h"
 #include "views/meters/IOLevelMeter.h"
 #include "views/meters/IOPanel.h"
 #include "views/options/IOMeterOptionsDialog.h"
 #include "views/options/OptionDialog.h"
-#include "ui/proper/CorvelProperOnOffButton.h"
-#include "ui/styled/PelluxControls.h"
-#include "ui/styled/PelluxPushButton.h"
 
 namespace UI {
 
@@ -319,7 +319,7 @@ IOMainWindow_Bottom::IOMainWindow_Bottom(Frame* frame, Window* parent, const Str
     };
     container_ = new Window(frame, this, String(kContainerName));
     if (frame != nullptr)
-        container_->Resize(frame->GetWidth(), frame->GetHeight());
+        container_->Resize(FrameSurface::Of(frame)->GetWidth(), FrameSurface::Of(frame)->GetHeight());
     String suffix("_Components");
     if (plugin_ != nullptr)
         suffix = has("Maximizer") ? "_Maximizer_Plugin" : has("Stereo Imager") ? "_Imager_Plugin" : "_Components";

@@ -297,6 +297,11 @@ bool MainPluginWindow::HandleKeyboardMessage(uint32_t phase, uint32_t kind, uint
     return HandleKey(phase, kind, key, keyByte, modifiers, repeat, forwardToParent);
 }
 
+Frame* MainPluginWindow::GetEditorFrame() const
+{
+    return rootFrame_;
+}
+
 Frame* MainPluginWindow::GetRootFrame()
 {
     return hostWindow_ != nullptr ? hostWindow_->GetFrame() : nullptr;

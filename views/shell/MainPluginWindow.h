@@ -123,6 +123,9 @@ public:
 
     Native::HostWindow* GetHostWindow() const { return hostWindow_; }
     DSPFrame* GetDSPFrame() const { return rootFrame_; }
+    // The same frame as a plain one, for a caller that asks only what every frame answers and so
+    // needs neither header.
+    Frame* GetEditorFrame() const;
     Canvas* GetCanvas() const { return canvas_.get(); }
     EditorPlugin* GetPlugin() const { return plugin_; }
     Win::HWND GetParentWindow() const { return parentWindow_; }

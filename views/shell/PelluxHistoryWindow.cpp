@@ -6,24 +6,25 @@
 #include "controller/HistoryDelegate.h"
 #include "controller/KeyValueCoding.h"
 #include "controller/ParamTypes.h"
-#include "ui/controllers/HistoryStateController.h"
 #include "platform/win/Window.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controllers/HistoryStateController.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/Box.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/ScrollView.h"
 #include "ui/core/CommandManager.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameFocus.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupport.h"
-#include "views/options/AssistantDisable.h"
 #include "ui/platform/HostWindowWindows.h"
 #include "ui/platform/KeyForwarding.h"
 #include "ui/proper/CorvelDivider.h"
-#include "views/shell/EditorPlugin.h"
 #include "ui/styled/PelluxListBox.h"
 #include "ui/styled/PelluxPushButton.h"
+#include "views/options/AssistantDisable.h"
+#include "views/shell/EditorPlugin.h"
 
 namespace UI {
 namespace {
@@ -128,7 +129,7 @@ void PelluxHistoryWindow::Build()
     disableOverlay_->SetDesignerMode(0);
     disableOverlay_->SetVisible(!IsEnabled());
 
-    BindAssistantDisable(mainFrame_, this);
+    BindAssistantDisable(FrameSurface::KeysOf(mainFrame_), this);
 
     FillHistoryList();
     UpdateSnapshotButtons();
@@ -143,7 +144,7 @@ void PelluxHistoryWindow::Build()
     if (frame != nullptr) {
         std::vector<Window*> focus;
         CollectFocusWindows(focus);
-        frame->SetFocusChain(focus);
+        FrameFocus::Of(frame)->SetFocusChain(focus);
     }
 
     SetLayoutKey(String(kLayoutKey));
@@ -153,7 +154,7 @@ void PelluxHistoryWindow::Build()
     // controls stand where the file has them.
     LayoutControls();
 
-    if (Canvas* canvas = frame != nullptr ? frame->GetCanvas() : nullptr) {
+    if (Canvas* canvas = frame != nullptr ? FrameSurface::Of(frame)->GetCanvas() : nullptr) {
         commandManager_ = &canvas->GetCommandManager();
         const std::pair<const char*, const char*> commands[] = {
             {kUndoCommand, "Undo"}, {kRedoCommand, "Redo"}, {kHistoryCommand, "History"}};
@@ -360,7 +361,7 @@ void PelluxHistoryWindow::LayoutControls()
 
 bool PelluxHistoryWindow::IsToolWindowOpen() const
 {
-    Native::HostWindow* host = GetFrame() != nullptr ? GetFrame()->GetHostWindow() : nullptr;
+    Native::HostWindow* host = GetFrameHostWindow();
     return host != nullptr && host->GetNativeHandle() != nullptr && !host->IsClosePending();
 }
 
@@ -375,15 +376,15 @@ void PelluxHistoryWindow::ToggleToolWindow()
 void PelluxHistoryWindow::ShowToolWindow()
 {
     Frame* frame = GetFrame();
-    Native::HostWindow* host = frame != nullptr ? frame->GetHostWindow() : nullptr;
+    Native::HostWindow* host = frame != nullptr ? FrameSurface::Of(frame)->GetHostWindow() : nullptr;
     if (host == nullptr)
         return;
     std::vector<Window*> focus;
     CollectFocusWindows(focus);
-    frame->SetFocusChain(focus);
+    FrameFocus::Of(frame)->SetFocusChain(focus);
     toolWindowOpening.Emit();
 
-    Native::HostWindow* editor = mainFrame_ != nullptr ? mainFrame_->GetHostWindow() : nullptr;
+    Native::HostWindow* editor = mainFrame_ != nullptr ? FrameSurface::Of(mainFrame_)->GetHostWindow() : nullptr;
     Win::HWND editorWindow = editor != nullptr ? editor->GetNativeHandle() : nullptr;
 
     String title = String("Pellux %1 History").Arg(static_cast<int32_t>(9));
@@ -399,7 +400,7 @@ void PelluxHistoryWindow::ShowToolWindow()
                                                                                    String("HistoryToolWindow"));
     // Where the user left it; the first time beside the editor, which it must not cover.
     host->Open(nullptr, title, Native::PlaceBesideOwner(editorWindow, rect), true, *toolOptions_, false, editorWindow);
-    frame->SetPaintEnabled(true);
+    FrameSurface::Of(frame)->SetPaintEnabled(true);
 
     if (auto* native = dynamic_cast<Native::HostWindowWindows*>(host)) {
         const bool post = Native::PostsForwardedKeys(hostExecutableName_);
@@ -416,7 +417,7 @@ void PelluxHistoryWindow::ShowToolWindow()
 void PelluxHistoryWindow::CloseToolWindow()
 {
     toolWindowClosing.Emit();
-    Native::HostWindow* host = GetFrame() != nullptr ? GetFrame()->GetHostWindow() : nullptr;
+    Native::HostWindow* host = GetFrameHostWindow();
     if (host != nullptr && host->GetNativeHandle() != nullptr)
         host->RequestClose();
 }

@@ -13,7 +13,8 @@
 #include "flex/UIControlProperties.h"
 #include "ui/canvas/Canvas.h"
 #include "ui/controls/FreqScale.h"
-#include "ui/core/Frame.h"
+#include "ui/core/FrameOverlays.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/core/OverlayWindow.h"
 #include "ui/graphics/DrawContext.h"
 #include "views/options/HistoryWindow.h"
@@ -137,7 +138,7 @@ void PelluxModuleView::OnViewAttached()
 {
     Window* backing = GetBackingWindow();
     Frame* frame = backing != nullptr ? backing->GetFrame() : nullptr;
-    canvas_ = frame != nullptr ? frame->GetCanvas() : nullptr;
+    canvas_ = frame != nullptr ? FrameSurface::Of(frame)->GetCanvas() : nullptr;
     if (canvas_ != nullptr) {
         if (const std::shared_ptr<Brisvel::View> spectrum = spectrumView_.lock())
             BindSpectrumSettings(spectrum, canvas_, preSpectrum_, tracker_);
@@ -155,8 +156,8 @@ void PelluxModuleView::CreateBypassOverlay()
     window->SetColorProperty(kOverlayColor);
     window->SetAlpha(204);
     window->SetOverlayZOrder(kOverlayOrder);
-    if (Frame* frame = window->GetFrame())
-        frame->SetOverlayZOrder(kOverlayOrder, window);
+    if (FrameOverlays* overlays = FrameOverlays::Of(window->GetFrame()))
+        overlays->SetOverlayZOrder(kOverlayOrder, window);
     std::shared_ptr<Quendle::View<BypassOverlayWindow>> view;
     try {
         view = std::make_shared<Quendle::View<BypassOverlayWindow>>(window, kPlaceholder);

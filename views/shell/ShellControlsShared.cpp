@@ -4,15 +4,15 @@
 
 #include "context/PelluxContextBase.h"
 #include "controller/KeyValueCoding.h"
-#include "ui/controllers/CommonOptionsController.h"
 #include "platform/win/Coordinates.h"
 #include "ui/canvas/Canvas.h"
+#include "ui/controllers/CommonOptionsController.h"
 #include "ui/controls/Edit.h"
 #include "ui/controls/Text.h"
 #include "ui/core/CommandManager.h"
-#include "ui/core/Frame.h"
-#include "views/options/PresetGroupBase.h"
+#include "ui/core/FrameSurface.h"
 #include "ui/styled/PelluxPushButton.h"
+#include "views/options/PresetGroupBase.h"
 
 namespace UI {
 namespace {
@@ -77,7 +77,7 @@ ShellControlsShared::ShellControlsShared(Frame* frame, Window* parent, const Str
                                                                            [this] { UpdateOptionsButtonImages(); });
     UpdateOptionsButtonImages();
 
-    if (Canvas* canvas = frame != nullptr ? frame->GetCanvas() : nullptr) {
+    if (Canvas* canvas = frame != nullptr ? FrameSurface::Of(frame)->GetCanvas() : nullptr) {
         commandManager_ = &canvas->GetCommandManager();
         Command::CommandRegistration registration{String("Help"), true};
         ConnectAdaptedSlot(commandManager_->AddCommand(String(kHelpCommand), registration), *this,
@@ -204,7 +204,7 @@ Controller::Param<String>* FindPluginNameParam(Frame* frame)
         return nullptr;
     const String path =
         String("%1.%2").Arg(Context::PelluxContextBase::kGlobalUIKey).Arg(Context::PelluxContextBase::kPluginName);
-    return Controller::KeyValueCoding::FindByKeyPath<Controller::Param<String>>(frame, path);
+    return Controller::KeyValueCoding::FindByKeyPath<Controller::Param<String>>(FrameSurface::KeysOf(frame), path);
 }
 
 void RefreshPluginNameEdit(Edit* edit, Controller::Param<String>* param)
