@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "dsp/chain/DSPSetBase.h"
 #include "dsp/chain/TransformBase.h"
 #include "plugin/PluginCore.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "protocol/HostProtocol.h"
 
 // What an instance records for the wrapper's and the user's diagnostics: the allocation record

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "tasks/TaskQueue.h"
 #include "QxBase/Util/FilePath.h"
 #include "QxBase/Util/QxUUID.h"

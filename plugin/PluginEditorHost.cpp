@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/GlobalSelection.h"
 #include "QxBase/Util/ScopedFlag.h"

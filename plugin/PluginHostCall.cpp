@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "plugin/Plugin.h"
 #include "plugin/ThreadController.h"
 

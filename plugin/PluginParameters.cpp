@@ -1,6 +1,6 @@
 #include "plugin/PluginParameters.h"
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginDefinition.h"
 #include "plugin/ThreadController.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "plugin/PluginCore.h"
 #include "plugin/PluginDefinition.h"
 

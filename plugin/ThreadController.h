@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "QxBase/Util/String.h"
 
 // The two critical sections of one plug-in instance: one for calls on the host's processing

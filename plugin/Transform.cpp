@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "plugin/DSPSet.h"
 #include "plugin/Plugin.h"
 #include "plugin/PluginFactoryImpl.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/GlobalSelection.h"
 #include "QxBase/Util/ThreadRoles.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "QxBase/Atomic/CommandPipe.h"
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "QxBase/Atomic/WaitCondition.h"
 #include "tasks/Task.h"
 #include "tasks/TaskSignalBlock.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "QxBase/Atomic/CommandPipe.h"
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "tasks/Task.h"
 #include "tasks/TaskHandler.h"
 #include "tasks/TaskQueue.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "QxBase/Atomic/Command.h"
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "QxBase/Atomic/WaitCondition.h"
 #include "QxBase/Util/String.h"
 #include "QxBase/Util/TickCount.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 
 namespace Atomic {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "QxBase/Util/String.h"
 #include "platform/system/Event.h"
 

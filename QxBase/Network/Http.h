@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "QxBase/Network/ConnectionError.h"
 #include "QxBase/Network/HttpHelper.h"
 #include "QxBase/Util/String.h"

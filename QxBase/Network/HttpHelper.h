@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "QxBase/Util/String.h"
 #include "QxBase/Util/Thread.h"
 #include "platform/http/HttpTransfer.h"

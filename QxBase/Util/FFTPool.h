@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "QxBase/Util/String.h"
 #include "platform/vmath/RealFFTSetup.h"
 

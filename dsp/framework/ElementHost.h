@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "QxBase/Util/String.h"
 #include "dsp/framework/HostTransport.h"
 #include "dsp/framework/ProcessingPools.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "QxBase/Util/ConfigFile.h"
 #include "QxBase/Util/QxUUID.h"
 #include "QxBase/Util/Value.h"

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "platform/system/Event.h"
 #include "platform/system/LastError.h"
 #include "platform/system/TickCount.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "platform/win/DeviceContext.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/KeyCodes.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 #include "platform/system/Event.h"
 #include "platform/system/TickCount.h"
 #include "platform/win/TimerQueue.h"

@@ -1,4 +1,4 @@
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 
 namespace Atomic {
 

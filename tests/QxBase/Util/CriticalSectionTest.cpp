@@ -4,7 +4,7 @@
 #include <future>
 #include <thread>
 
-#include "QxBase/Atomic/CriticalSection.h"
+#include "QxBase/Util/CriticalSection.h"
 
 namespace Atomic {
 namespace {
