@@ -28,13 +28,21 @@
 // its window surface shows what the render thread draws.
 namespace {
 
-TEST(X11GLOverlayTest, ChildWindowShowsTheBackground)
-{
+// Real OpenGL on the X server, which the thread sanitizer does not run.
+class X11GLOverlayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
 #if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "real OpenGL is not run under the thread sanitizer";
+        GTEST_SKIP() << "real OpenGL is not run under the thread sanitizer";
 #endif
-    if (Win::GetDisplayBackend() == nullptr)
-        GTEST_SKIP() << "no X display";
+        if (Win::GetDisplayBackend() == nullptr)
+            GTEST_SKIP() << "no X display";
+    }
+};
+
+TEST_F(X11GLOverlayTest, ChildWindowShowsTheBackground)
+{
     TestSupport::X11Parent x11;
     ASSERT_TRUE(x11.Open(200, 100));
     const Win::HWND parent = x11.Handle();
@@ -59,13 +67,8 @@ TEST(X11GLOverlayTest, ChildWindowShowsTheBackground)
 // A window surface on a renderer that draws on the CPU costs more than the software path: it is
 // refused unless forced on, and never made when turned off; the platform over the window follows
 // the variable the same way, so that the host window falls back to its software service.
-TEST(X11GLOverlayTest, ASoftwareRendererIsRefusedUnlessTheOverlayIsForcedOn)
+TEST_F(X11GLOverlayTest, ASoftwareRendererIsRefusedUnlessTheOverlayIsForcedOn)
 {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "real OpenGL is not run under the thread sanitizer";
-#endif
-    if (Win::GetDisplayBackend() == nullptr)
-        GTEST_SKIP() << "no X display";
     TestSupport::X11Parent x11;
     ASSERT_TRUE(x11.Open(200, 100));
     const std::unique_ptr<Lumavane::GLSurface> forced =
@@ -106,13 +109,8 @@ TEST(X11GLOverlayTest, ASoftwareRendererIsRefusedUnlessTheOverlayIsForcedOn)
 // the window is made, and lets it go half a second after the surface began: the surface must
 // still find its window. Before, the surface named a window the server did not know yet, took it
 // for destroyed, and an editor's overlay stayed black for as long as it was open.
-TEST(X11GLOverlayTest, ASurfaceFindsAWindowThatTheServerHasNotMadeYet)
+TEST_F(X11GLOverlayTest, ASurfaceFindsAWindowThatTheServerHasNotMadeYet)
 {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "real OpenGL is not run under the thread sanitizer";
-#endif
-    if (Win::GetDisplayBackend() == nullptr)
-        GTEST_SKIP() << "no X display";
     TestSupport::X11Parent x11;
     ASSERT_TRUE(x11.Open(400, 300));
     ASSERT_TRUE(Win::EnsureWindowClass("QxTestOverlayChild", &Win::DefWindowProcW));
@@ -232,13 +230,8 @@ TEST(X11GLOverlayTest, ASurfaceFindsAWindowThatTheServerHasNotMadeYet)
 // threads, would stay loaded for the process's lifetime. On a machine with a GPU the server's
 // renderer is refused after it was read, as before. Either refusal is remembered. In a process
 // of its own, since other tests of this program load the driver.
-TEST(X11GLOverlayTest, TheAutomaticChoiceRefusesOnceAndLoadsNoDriverWithoutAnAcceleratedDevice)
+TEST_F(X11GLOverlayTest, TheAutomaticChoiceRefusesOnceAndLoadsNoDriverWithoutAnAcceleratedDevice)
 {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "real OpenGL is not run under the thread sanitizer";
-#endif
-    if (Win::GetDisplayBackend() == nullptr)
-        GTEST_SKIP() << "no X display";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ChooseAutomaticallyInAFreshProcess(), testing::ExitedWithCode(0), "");
 }
