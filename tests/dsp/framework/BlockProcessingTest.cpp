@@ -854,7 +854,7 @@ bool HeldForTheCaller(Atomic::CriticalSection& lock)
     return held;
 }
 
-// A child doubles its samples and notes each piece it processes and whether its host's lock was
+// A child doubles the samples of its first channel and notes each piece it processes and whether its host's lock was
 // held for it; its commands note their locked step. The parent hands its block to the child from
 // its own processing.
 class Child : public DSP::ElementImpl {
@@ -960,8 +960,10 @@ TEST(BlockProcessingTest, AChildsBlockInsideItsParentsIsTheOneItsOwnEntryWouldRu
             parent.AddChild(child.get());
         child->probeLock = true;
 
+        // Both of the elements' channels: the child doubles the first and leaves the second.
         std::vector<float> samples(40, 1.0f);
-        float* channels[] = {samples.data()};
+        std::vector<float> second(40, 1.0f);
+        float* channels[] = {samples.data(), second.data()};
         child->PostCommand(new Noted(log, "first"));
         parent.Process(40, channels);
         child->PostCommand(new Noted(log, "second"));
@@ -980,6 +982,7 @@ TEST(BlockProcessingTest, AChildsBlockInsideItsParentsIsTheOneItsOwnEntryWouldRu
         }
         EXPECT_EQ(log, expected);
         EXPECT_EQ(samples, std::vector<float>(40, 4.0f));
+        EXPECT_EQ(second, std::vector<float>(40, 1.0f));
 
         child->probeLock = false;
         log.clear();
