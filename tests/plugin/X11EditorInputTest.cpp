@@ -842,6 +842,46 @@ TEST_F(X11EditorSizes, TheHandleGrowsTheWindowByWhatThePointerMoved)
     }
 }
 
+// The vectorscope's guide (its arc, the 45-degree lines and the base line) at the editor's
+// largest size, as a drag of the handle gets there, at either scale, with the OpenGL overlay on
+// and on the software path: no audio flows, so the scope's first animation frame draws it.
+TEST_F(X11EditorSizes, TheLargestWindowShowsTheVectorscopesGuide)
+{
+    // Points on the guide of a frame of 1400 x 850, in the page's units: the scope's window is
+    // 1191 x 729 at (24, 94), its half disc of radius 593.5 stands on the base line at y 755.
+    const PagePoint guide[] = {{319, 755}, {919, 755}, {619, 162}, {199, 335}, {419, 555}, {819, 555}};
+    for (const char* overlay : {"on", "off"}) {
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "overlay " << overlay << ", scale " << scale);
+            const TestSupport::ScopedEnvironment choice("QX_GL_OVERLAY", std::string(overlay));
+            ASSERT_NO_FATAL_FAILURE(Start({}, scale));
+            X11Client::Attributes opened;
+            ASSERT_TRUE(X11Client::Query(window_, opened));
+            // Further than the limits: the window stops at the largest size.
+            DragHandle(opened, (1400 - 720 + 100) * scale, (850 - 370 + 100) * scale);
+            const X11Client::Attributes largest = WaitForSize(1400 * scale, 850 * scale);
+            ASSERT_EQ(largest.width, 1400 * scale);
+            ASSERT_EQ(largest.height, 850 * scale);
+            for (const PagePoint& p : guide) {
+                // The line may fall between two pixels rows or columns; any of the few around the
+                // point that leaves the page's colour shows it.
+                const auto drawn = [&] {
+                    for (int dy = -2; dy <= 2; ++dy)
+                        for (int dx = -2; dx <= 2; ++dx)
+                            if (X11Client::PixelAt(editor_, p.x * scale + dx, p.y * scale + dy) != kPageColour)
+                                return true;
+                    return false;
+                };
+                EXPECT_TRUE(HostTest::WaitUntil(drawn)) << "no guide at " << p.x << "," << p.y;
+            }
+            SavePicture(std::string("X11EditorSizesLargest-overlay-") + overlay + "@" + std::to_string(scale) +
+                            "x.png",
+                        largest.width, largest.height);
+            ASSERT_EQ(Close(), std::optional<int>(0));
+        }
+    }
+}
+
 // A size stored at scale 1 opens at scale 2 as the same page, twice as many pixels, with its
 // controls at their places; and the size comes back from there as it went.
 TEST_F(X11EditorSizes, ASizeStoredAtOneScaleOpensAsTheSamePageAtTheOther)

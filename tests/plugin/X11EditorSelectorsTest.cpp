@@ -153,6 +153,10 @@ TEST_F(X11EditorSelectors, TheEditorOpensPaintsTakesAClickAndClosesInsideTheHost
 // forwards whatever size it got): the frame keeps to 1400 x 850 in the corner and the rest of the
 // window shows the page's colour, on the software presenter and under the OpenGL overlay (which
 // cleared it black), also after another window covered it.
+// The pictures show no vectorscope: this host forwards paints but never runs the library's message
+// loop (the test program shares no window system with the library), so no animation step runs on
+// the software path, and the overlay's first frame may come after the capture. The scope at this
+// size is seen through pellux-host, which runs the loop (X11EditorSizes).
 TEST_F(X11EditorSelectors, AWindowLargerThanTheEditorsLimitsShowsThePageBeyondTheFrame)
 {
     constexpr uint32_t kPage = 0x13161Au;

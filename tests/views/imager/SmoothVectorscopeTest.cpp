@@ -246,6 +246,60 @@ TEST_F(ScopeFixture, AClipMarkerDrawsInTheClipColourOpaque)
     EXPECT_EQ((p >> 16) & 0xFF, 0u);
 }
 
+// A clip marker does not fade: through ten seconds of silence it stays in the clip colour, opaque,
+// until a press clears it; an unclipped frame that lands on its cell once the decay has touched
+// it turns it into an ordinary dot, which fades as dots do.
+TEST_F(ScopeFixture, AClipMarkerHoldsUntilAPressOrALaterDotOnItsCell)
+{
+    scope->SetUIntProperty("Mode", 0);
+    scope->SetUIntProperty("Clip Color", 0xFF00FF00u);
+    scope->SetUIntProperty("Meter Color 0", 0xFF0000FFu);
+    // The marker lies on the diamond's top corner: no frame, so that only the marker shows.
+    scope->SetUIntProperty("Border Color", 0u);
+    const int h = scope->GetCalculator(0).GetGridHeight();
+    const int column = 2 * (h / 2);
+    // L = R at full scale: the top of the vertical line. Its square straddles four pixels.
+    const auto markerPixel = [&](int row) { return Pixel(2 + column, 26 + row); };
+    const auto silence = [&](int seconds) {
+        for (int k = 0; k < seconds * 10; ++k) {
+            Deliver(4800, Silence);
+            Drain();
+        }
+    };
+    const auto fullScale = [](int64_t) { return std::pair{1.0f, 1.0f}; };
+    for (const bool pressed : {true, false}) {
+        SCOPED_TRACE(pressed ? "cleared by a press" : "replaced by a later dot");
+        Deliver(256, Clipped);
+        Drain();
+        int row = -1;
+        for (int r = 0; r < h; ++r)
+            if (scope->GetCalculator(0).GetGridRow(r)[column] < 0.0f)
+                row = r;
+        ASSERT_GE(row, 0);
+        silence(10);
+        const float decayed = scope->GetCalculator(0).GetGridRow(row)[column];
+        EXPECT_LT(decayed, 0.0f) << "still a clip marker";
+        EXPECT_GT(decayed, -1e-6f) << "which the decay has worn down";
+        const uint32_t held = markerPixel(row);
+        EXPECT_NEAR(static_cast<int>(held >> 24), 64, 2) << std::hex << held << ": opaque, as when it was set";
+        EXPECT_NEAR(static_cast<int>((held >> 8) & 0xFF), 64, 2) << "in the clip colour";
+        if (pressed) {
+            scope->OnLeftDown(Point(10, 10), 0);
+            silence(1);
+            EXPECT_EQ(markerPixel(row), 0u) << "the press cleared it";
+            continue;
+        }
+        Deliver(256, fullScale);
+        Drain();
+        ASSERT_EQ(scope->GetCalculator(0).GetGridRow(row)[column], 1.0f) << "the frame landed on the marker";
+        const uint32_t dot = markerPixel(row);
+        EXPECT_EQ((dot >> 8) & 0xFF, 0u) << std::hex << dot << ": no longer in the clip colour";
+        EXPECT_GT(dot & 0xFF, 0u) << "a dot in the meter colour";
+        silence(1);
+        EXPECT_LT(markerPixel(row) >> 24, dot >> 24) << "the dot fades";
+    }
+}
+
 TEST_F(ScopeFixture, RaysLongerThanOneReachTheRadiusAndSilenceSettlesNear0_0059)
 {
     scope->SetMode(Calculator::kPolarLevel);
@@ -421,6 +475,75 @@ TEST_F(ScopeFixture, AStreamTheDataLacksLeavesItsCalculatorAlone)
     EXPECT_FALSE(MeterUITest::LitCells(two.GetCalculator(0)).empty());
     EXPECT_TRUE(MeterUITest::LitCells(two.GetCalculator(1)).empty());
     EXPECT_EQ(two.GetUIntProperty("Meter Color 1"), 0xFFBFFF80u);
+}
+
+// The polar guide (its arc, its 45-degree lines, its base line) at every size the imager page can
+// give the scope, up to the editor's largest (1191 x 729), at both display scales: at the first
+// step without samples and, over a cleared layer, at a step that brings silence.
+TEST(SmoothVectorscopePicture, ThePolarGuideShowsAtEverySize)
+{
+    struct Case {
+        int32_t w, h;
+    };
+    const Case cases[] = {{511, 249}, {700, 400}, {771, 421}, {1000, 540}, {1030, 555}, {1191, 729}, {1400, 850}};
+    for (const Case& c : cases) {
+        for (const float scale : {1.0f, 2.0f}) {
+            for (const bool withSamples : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " at scale " << scale
+                                                << (withSamples ? ", with silence" : ", without samples"));
+                TestSupport::FrameOnCanvas f;
+                MeterUITest::FakeProvider<DataStreamResult> provider{"Streamer"};
+                SmoothVectorscope scope(&f.frame, nullptr, "Vectorscope", kRate, 2, {kStream});
+                scope.SetBounds(0, 0, c.w, c.h);
+                scope.Layout();
+                scope.GetReceiver().SetResultDelegate(&provider);
+                OffscreenMemoryDrawContext layer{String("Vectorscope Animation")};
+                layer.Resize(Size(c.w, c.h), scale);
+                layer.Clear();
+                if (withSamples) {
+                    DataStreamResult result;
+                    result.streamNames = {{0, kStream}};
+                    result.buffers.try_emplace(0, 2u, 2048u);
+                    provider.Deliver({&result});
+                }
+                AnimationRenderResult rendered;
+                scope.RenderAnimation(rendered, layer, 1.0f / 60.0f, true);
+                EXPECT_EQ(rendered.patches.size(), 1u) << "the step reports its picture";
+
+                // The half disc of radius R stands on the base line at y = h / 2 + R / 2.
+                const float radius = SmoothVectorscope::PictureSizeFor(c.w, c.h) / 2.0f;
+                const auto cx = static_cast<float>(c.w / 2);
+                const float base = static_cast<float>(c.h / 2) + radius / 2.0f;
+                const float diagonal = radius / std::sqrt(2.0f);
+                const std::pair<float, float> guide[] = {
+                    {cx, base - radius},                                   // the arc's top
+                    {cx - diagonal, base - diagonal},                      // the arc at 45 degrees
+                    {cx + radius * 0.5f, base - radius * 0.8660254f},      // the arc at 30 degrees
+                    {cx - diagonal / 2.0f, base - diagonal / 2.0f},        // the left line
+                    {cx + diagonal / 2.0f, base - diagonal / 2.0f},        // the right line
+                    {cx - radius * 0.75f, base},                           // the base line
+                    {cx + radius * 0.75f, base},
+                };
+                const std::shared_ptr<Native::DIBSection> section = layer.GetDIBSection();
+                ASSERT_NE(section, nullptr);
+                for (const auto& [x, y] : guide) {
+                    // A line of one unit falls on one or two rows and columns of pixels around it.
+                    bool drawn = false;
+                    const auto px = static_cast<int32_t>(std::lround(x * scale));
+                    const auto py = static_cast<int32_t>(std::lround(y * scale));
+                    for (int32_t dy = -2; dy <= 2; ++dy)
+                        for (int32_t dx = -2; dx <= 2; ++dx) {
+                            const int32_t sx = std::clamp(px + dx, 0, section->width - 1);
+                            const int32_t sy = std::clamp(py + dy, 0, section->height - 1);
+                            const uint32_t p = section->pixels[static_cast<size_t>(sy) * static_cast<size_t>(section->stride) +
+                                                               static_cast<size_t>(sx)];
+                            drawn = drawn || ((p >> 16) & 0xFFu) > 0x20u;
+                        }
+                    EXPECT_TRUE(drawn) << "no guide near " << x << ", " << y;
+                }
+            }
+        }
+    }
 }
 
 // The dots written straight into the layer are the picture the vectorscope drew through cairo,
