@@ -298,6 +298,7 @@ void Level::UpdateIntegrated()
 {
     if (config_.noLoudness || currentStream_ >= streams_.size())
         return;
+    settled_ = false;
     StreamState& stream = streams_[currentStream_];
     LoudnessState& l = stream.loudness;
     if (bools_[kEnableLUFSGate] && l.gatedMomentaryCount > 0) {
