@@ -171,7 +171,7 @@ private:
     void LoudnessPerSample(StreamState& stream, unsigned offset, unsigned length);
     void LoudnessAfterChannel(StreamState& stream, unsigned channel, unsigned offset, unsigned length);
     void LoudnessAfterChunk(StreamState& stream);
-    void AddToHistogram(std::vector<uint64_t>& histogram, double& sum, uint64_t& count, float power) const;
+    void AddToHistogram(LoudnessState::Histogram& histogram, double& sum, uint64_t& count, float power) const;
     void UpdateAutomation(const StreamState& stream);
     // Hands the block's results to every stream that has a free one; adds the block to the total.
     void PostResults(const StreamState& stream, unsigned frames);
