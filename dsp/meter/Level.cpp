@@ -93,6 +93,7 @@ Level::~Level() = default;
 void Level::Setup(const LevelConfig& levelConfig)
 {
     config_ = levelConfig;
+    settled_ = false;
     consumerCount_ = config_.consumerCount;
     currentStream_ = 0;
     integrationMask_ = 15;
@@ -199,8 +200,10 @@ void Level::OnReset()
     if (bools_[kSkipSettle])
         return;
     Settle(false);
-    if (!streams_.empty())
+    if (!streams_.empty()) {
         streams_.front().fullResetRequested = true;
+        settled_ = false;
+    }
 }
 
 void Level::OnRMSTime(unsigned index)
@@ -214,6 +217,7 @@ void Level::OnRMSTime(unsigned index)
     peakChunkDecay_ = static_cast<float>(std::pow(static_cast<double>(peakCoefficient_), double(kChunkLength)));
     for (StreamState& stream : streams_)
         stream.rmsAverages.Configure(GetNumChannels(), static_cast<float>(tau), GetSampleRate(), 0.0f);
+    settled_ = false;
 }
 
 void Level::OnPeakHoldTime(unsigned index)
@@ -244,10 +248,12 @@ void Level::OnTruePeakMode(unsigned mode)
         stream.truePeak->SetUseBs1770Path(mode == 0 || mode == 2);
         stream.truePeak->SetUseSincPath(mode == 1 || mode == 2);
     }
+    settled_ = false;
 }
 
 void Level::OnLUFSGate()
 {
+    settled_ = false;
     if (!streams_.empty())
         std::fill(streams_.front().updateFlags.begin(), streams_.front().updateFlags.end(), true);
     UpdateIntegrated();
@@ -257,8 +263,11 @@ void Level::Settle(bool full)
 {
     resultsReset_ = true;
     totalFrames_ = 0;
+    if (settled_)
+        return;
     for (StreamState& stream : streams_)
         SettleStream(stream, full);
+    settled_ = full;
 }
 
 void Level::SettleStream(StreamState& stream, bool full)
@@ -325,6 +334,7 @@ void Level::ResetChannel(uint32_t row, uint32_t channel, bool full)
     // one that forgot cannot tear a block's measurement.
     Atomic::CriticalSection::ScopedLock lock(GetHost()->GetProcessingLock());
     StreamState& stream = streams_[row];
+    settled_ = false;
     stream.heldPeak[channel] = 0.0f;
     stream.largestPeak[channel] = 0.0f;
     stream.heldRMS[channel] = 0.0f;
@@ -342,6 +352,7 @@ void Level::ClearClip(uint32_t row, uint32_t channel)
         return;
     Atomic::CriticalSection::ScopedLock lock(GetHost()->GetProcessingLock());
     StreamState& stream = streams_[row];
+    settled_ = false;
     stream.clipFlags[channel] = false;
     stream.overFlags[channel] = false;
     stream.clipCounts[channel] = 0;
@@ -365,6 +376,7 @@ void Level::ProcessInPlace(unsigned frames, float* const* channels)
     StreamState& stream = streams_[currentStream_];
     if (stream.fullResetRequested)
         Settle(true);
+    settled_ = false;
     const unsigned channelCount = GetNumChannels();
 
     float* const* measured = channels;

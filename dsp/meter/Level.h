@@ -171,7 +171,7 @@ private:
     void LoudnessPerSample(StreamState& stream, unsigned offset, unsigned length);
     void LoudnessAfterChannel(StreamState& stream, unsigned channel, unsigned offset, unsigned length);
     void LoudnessAfterChunk(StreamState& stream);
-    void AddToHistogram(std::vector<uint64_t>& histogram, double& sum, uint64_t& count, float power) const;
+    void AddToHistogram(LoudnessState::Histogram& histogram, double& sum, uint64_t& count, float power) const;
     void UpdateAutomation(const StreamState& stream);
     // Hands the block's results to every stream that has a free one; adds the block to the total.
     void PostResults(const StreamState& stream, unsigned frames);
@@ -195,6 +195,10 @@ private:
     std::shared_ptr<const std::vector<float>> binPowers_;
     uint32_t consumerCount_ = 1;
     bool resultsReset_ = false;
+    // Every stream fully settled and nothing written to one since: a further settle would change
+    // nothing (the parameter handlers of a new meter settle it some fourteen times over). Whatever
+    // writes a stream other than a settle clears it.
+    bool settled_ = false;
 
     bool bools_[kEnableLoudnessAutomationOutput + 1] = {};
     // Written by "Enable LUFS" when the meter has no loudness measurement, which stays off.

@@ -106,9 +106,11 @@ void Level::SetupLoudness(StreamState& stream)
     l.shortTermSmoothers.Setup(channels, shortTermHalfWidth_, 0.0);
     l.channelMomentary.assign(channels, 0.0f);
     l.channelShortTerm.assign(channels, 0.0f);
-    l.momentaryHistogram.assign(kHistogramBins, 0);
-    l.shortTermHistogram.assign(kHistogramBins, 0);
-    l.dialogueHistogram.assign(kHistogramBins, 0);
+    // Made anew rather than grown: a grown one would keep old counts in its new room.
+    l.momentaryHistogram = LoudnessState::Histogram(kHistogramBins);
+    l.shortTermHistogram = LoudnessState::Histogram(kHistogramBins);
+    l.dialogueHistogram = LoudnessState::Histogram(kHistogramBins);
+    l.histogramsFilled = false;
     l.channelEnergy.assign(channels, 0.0);
     l.leqMomentarySums.Setup(channels, momentaryWindow_, 0.0, kEndWeight);
     l.leqShortTermSums.Setup(channels, shortTermWindow_, 0.0, kEndWeight);
@@ -122,8 +124,11 @@ void Level::SettleLoudness(StreamState& stream)
     LoudnessState& l = stream.loudness;
     for (RunningSums<double>* sums : {&l.momentarySums, &l.shortTermSums, &l.leqMomentarySums, &l.leqShortTermSums})
         sums->Reset();
-    std::fill(l.momentaryHistogram.begin(), l.momentaryHistogram.end(), 0);
-    std::fill(l.shortTermHistogram.begin(), l.shortTermHistogram.end(), 0);
+    if (l.histogramsFilled) {
+        std::fill(l.momentaryHistogram.begin(), l.momentaryHistogram.end(), 0);
+        std::fill(l.shortTermHistogram.begin(), l.shortTermHistogram.end(), 0);
+        l.histogramsFilled = false;
+    }
     for (RunningHanns<double>* smoothers :
          {&l.momentarySmoothers, &l.shortTermSmoothers, &l.leqMomentarySmoother, &l.leqShortTermSmoother}) {
         for (uint32_t c = 0; c < smoothers->Size(); ++c)
@@ -212,7 +217,7 @@ void Level::LoudnessAfterChannel(StreamState& stream, unsigned e, unsigned offse
     }
 }
 
-void Level::AddToHistogram(std::vector<uint64_t>& histogram, double& sum, uint64_t& count, float power) const
+void Level::AddToHistogram(LoudnessState::Histogram& histogram, double& sum, uint64_t& count, float power) const
 {
     const double level = PowerToDecibels(power);
     // A NaN level (which the cleaned input should never give) is no level either.
@@ -269,10 +274,14 @@ void Level::LoudnessAfterChunk(StreamState& stream)
                 ++fullChunks;
             return fullChunks >= needed;
         };
-        if (filled(l.momentaryFullChunks, momentaryWindow_, momentaryHalfWidth_))
+        if (filled(l.momentaryFullChunks, momentaryWindow_, momentaryHalfWidth_)) {
+            l.histogramsFilled = true;
             AddToHistogram(l.momentaryHistogram, l.gatedMomentarySum, l.gatedMomentaryCount, stream.momentary);
-        if (filled(l.shortTermFullChunks, shortTermWindow_, shortTermHalfWidth_))
+        }
+        if (filled(l.shortTermFullChunks, shortTermWindow_, shortTermHalfWidth_)) {
+            l.histogramsFilled = true;
             AddToHistogram(l.shortTermHistogram, l.gatedShortTermSum, l.gatedShortTermCount, stream.shortTerm);
+        }
         if ((stream.chunkCount & integrationMask_) == 0)
             UpdateIntegrated();
     }
@@ -298,6 +307,7 @@ void Level::UpdateIntegrated()
 {
     if (config_.noLoudness || currentStream_ >= streams_.size())
         return;
+    settled_ = false;
     StreamState& stream = streams_[currentStream_];
     LoudnessState& l = stream.loudness;
     if (bools_[kEnableLUFSGate] && l.gatedMomentaryCount > 0) {

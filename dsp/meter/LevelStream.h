@@ -9,6 +9,7 @@
 #include "dsp/framework/RunningExp.h"
 #include "dsp/framework/RunningHanns.h"
 #include "dsp/framework/RunningSums.h"
+#include "dsp/framework/ZeroPageAllocator.h"
 #include "dsp/meter/LevelResults.h"
 #include "dsp/meter/PeakUpsampler.h"
 
@@ -26,8 +27,12 @@ struct LoudnessState {
     RunningHanns<double> momentarySmoothers, shortTermSmoothers;
     // During a chunk the window sums, after it the smoothed mean squares.
     std::vector<float> channelMomentary, channelShortTerm;
-    // Bin k counts the chunks whose loudness rounded to k / 40 - 70 dB.
-    std::vector<uint64_t> momentaryHistogram, shortTermHistogram, dialogueHistogram;
+    // Bin k counts the chunks whose loudness rounded to k / 40 - 70 dB. Zeroed pages from the
+    // system, made anew at set-up: a meter that never measures never writes them.
+    using Histogram = std::vector<uint64_t, DSP::ZeroPageAllocator<uint64_t>>;
+    Histogram momentaryHistogram, shortTermHistogram, dialogueHistogram;
+    // A chunk entered a histogram since they were last cleared; until then they hold zeros.
+    bool histogramsFilled = false;
     double gatedMomentarySum = 0.0, gatedShortTermSum = 0.0;
     uint64_t gatedMomentaryCount = 0, gatedShortTermCount = 0;
     // Chunks since the settle that ended on a full window sum, up to the smoother's width: a

@@ -336,12 +336,13 @@ Phase::Phase(ElementHost* host, float sampleRate, ChannelConfig config, String n
     decimation_ = static_cast<uint32_t>(std::lround(fs / 50.0));
     balanceAverages_.Configure(2, 0.03f, sampleRate, 0.0);
     cleanFrames_ = std::max(host->GetMaxBlockSize(), 1u);
-    clean_.assign(size_t{channels_} * cleanFrames_, 0.0f);
+    // Grown from empty, so zero without a write.
+    clean_.resize(size_t{channels_} * cleanFrames_);
     for (unsigned ch = 0; ch < channels_; ++ch)
         cleanChannels_.push_back(clean_.data() + size_t{ch} * cleanFrames_);
     if (channels_ <= 2) {
-        laneStates_.assign(size_t{4} * cleanFrames_, 0.0f);
-        laneCorrelation_.assign(cleanFrames_, 0.0f);
+        laneStates_.resize(size_t{4} * cleanFrames_);
+        laneCorrelation_.resize(cleanFrames_);
     }
     UsePass(Pass::kWideLanes);
 }

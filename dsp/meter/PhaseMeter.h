@@ -7,6 +7,7 @@
 
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/framework/RunningExp.h"
+#include "dsp/framework/ZeroPageAllocator.h"
 #include "dsp/meter/DataStreamResult.h"
 #include "dsp/meter/MeterResultDelegate.h"
 #include "dsp/meter/PhaseMeterResults.h"
@@ -130,15 +131,18 @@ private:
     float balance_ = 0.0f;
     // Channels 0 and 1.
     RunningExps<double> balanceAverages_;
+    // Sized for the host's largest block, which short blocks never fill: zeroed pages from the
+    // system, resident only where a block writes them.
+    using ZeroFloats = std::vector<float, ZeroPageAllocator<float>>;
     // A block with a NaN or infinite sample is measured from this copy, where they are 0: channel
     // by channel, the host's largest block each.
-    std::vector<float> clean_;
+    ZeroFloats clean_;
     std::vector<float*> cleanChannels_;
     unsigned cleanFrames_ = 0;
     // The fused pass: per frame the three 50 ms averages (four floats), and the main pair's
     // correlation; the host's largest block each.
-    std::vector<float> laneStates_;
-    std::vector<float> laneCorrelation_;
+    ZeroFloats laneStates_;
+    ZeroFloats laneCorrelation_;
     Pass pass_ = Pass::kBaselineLanes;
     bool onDemand_ = false;
     // On demand: blocks went unmeasured since the last one measured.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <immintrin.h>
 
@@ -614,8 +615,8 @@ void ReserveAnalysis(Spectrum::Analysis& analysis, float sampleRate)
     analysis.m_transform.reserve(kLargestWindow + 2);
     analysis.m_windowed.reserve(kLargestWindow);
     analysis.m_window.reserve(kLargestWindow);
-    analysis.m_values.reserve(kLargestWindow / 2 + 1);
-    analysis.m_accumulator.reserve(kLargestWindow / 2 + 1);
+    analysis.m_values.reserve(Spectrum::kMostValues);
+    analysis.m_accumulator.reserve(Spectrum::kMostValues);
     analysis.m_bandSums.reserve(kMostBands);
     analysis.m_bandCounts.reserve(kMostBands);
     // The longest averaging with the shortest hop (N / 8) of every window length.
@@ -628,6 +629,22 @@ void ReserveAnalysis(Spectrum::Analysis& analysis, float sampleRate)
     }
     analysis.m_historySlots.reserve(slots);
     analysis.m_historyStorage.reserve(storage);
+}
+
+void SwapAnalysisStorage(Spectrum::Analysis& analysis, Spectrum::Analysis& prepared)
+{
+    std::swap(analysis.m_wideLanes, prepared.m_wideLanes);
+    analysis.m_frame.swap(prepared.m_frame);
+    analysis.m_transform.swap(prepared.m_transform);
+    analysis.m_windowed.swap(prepared.m_windowed);
+    analysis.m_window.swap(prepared.m_window);
+    std::swap(analysis.m_cachedWindowType, prepared.m_cachedWindowType);
+    analysis.m_values.swap(prepared.m_values);
+    analysis.m_accumulator.swap(prepared.m_accumulator);
+    analysis.m_historyStorage.swap(prepared.m_historyStorage);
+    analysis.m_historySlots.swap(prepared.m_historySlots);
+    analysis.m_bandSums.swap(prepared.m_bandSums);
+    analysis.m_bandCounts.swap(prepared.m_bandCounts);
 }
 
 void ConfigureAnalysis(Spectrum::Analysis& analysis, const AnalysisSettings& settings)

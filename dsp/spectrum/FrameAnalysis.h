@@ -37,6 +37,11 @@ bool MidOfTwo(bool wide, const float* first, const float* second, float* mid, un
 // processing thread allocates.
 void ReserveAnalysis(Spectrum::Analysis& analysis, float sampleRate);
 
+// [any-thread, under the processing lock] Exchanges the buffers of two analyses (and the lane
+// choice made with them), leaving every other field as it is: `analysis` takes what `prepared`
+// reserved and `prepared` what `analysis` had. Never allocates or frees.
+void SwapAnalysisStorage(Spectrum::Analysis& analysis, Spectrum::Analysis& prepared);
+
 // [processing-thread] Sizes the analysis for the settings and empties it: no samples in the frame,
 // cleared spectrum and averages, a fresh averaging ring, and the values marked for copying so
 // that the display is cleared with the next result. Stays within ReserveAnalysis's capacities.

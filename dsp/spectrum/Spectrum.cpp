@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "QxBase/Util/ThreadRoles.h"
 #include "dsp/meter/FiniteSamples.h"
 #include "dsp/spectrum/FrameAnalysis.h"
 #include "platform/vmath/VMath.h"
@@ -31,30 +32,67 @@ constexpr unsigned kFFTOrders[] = {9, 10, 11, 12, 13};
 
 // Planning the transforms of every window size is a costly part of an instance's start-up, and
 // an analysis runs only while someone subscribes (a host without an editor never does): they are
-// planned at the first subscription instead of at construction. They must exist before the count
-// rises, since the processing thread starts feeding the moment it sees a subscriber and must
-// never plan (the window size may change there, so every order is prepared, not just the current).
+// planned at the first subscription instead of at construction, and the analyses' buffers are
+// built then too. Both must be on their way before the count rises, since the processing thread
+// starts feeding the moment it sees a subscriber with the buffers in and must never plan or
+// allocate (the window size may change there, so every order is prepared, not just the current).
 class PlanningResultDelegate final : public Spectrum::ResultDelegate {
 public:
     // [ui-thread]
     PlanningResultDelegate(Spectrum* element, ElementHost* host, String name, SetupFunction setup)
-        : Spectrum::ResultDelegate(element, std::move(name), std::move(setup)), host_(host)
+        : Spectrum::ResultDelegate(element, std::move(name), std::move(setup)), element_(element), host_(host)
     {
     }
 
-    // [ui-thread] A repeated preparation answers from the pool's mask.
+    // [ui-thread] A repeated preparation answers from the pool's mask and the element's flag.
     void Subscribe() override
     {
         for (unsigned order : kFFTOrders)
             host_->PrepareFFT(order);
+        element_->PrepareAnalysisStorage();
         Spectrum::ResultDelegate::Subscribe();
     }
 
 private:
+    Spectrum* const element_;
     ElementHost* const host_;
 };
 
 }  // namespace
+
+// Carries the analyses' buffers to the processing side. Built (reserved and touched) and deleted
+// on the UI thread; the locked step only swaps them in, so the command goes back holding the
+// element's empty ones.
+class Spectrum::StorageCommand final : public DSPCommand {
+public:
+    // [ui-thread]
+    explicit StorageCommand(Spectrum* element) : element_(element)
+    {
+        const AnalysisSettings settings = element->UISideSettings();
+        for (unsigned i = 0; i < element->UsedAnalysisCount(); ++i) {
+            ReserveAnalysis(prepared_[i], element->GetSampleRate());
+            // Touches the pages the current settings use here rather than on the processing
+            // thread; the locked step configures again for the settings found there.
+            ConfigureAnalysis(prepared_[i], settings);
+        }
+    }
+
+    // [any-thread, under the processing lock] Never allocates or frees.
+    bool ExecuteLocked() override
+    {
+        if (element_->m_storageReady)
+            return false;
+        for (unsigned i = 0; i < element_->UsedAnalysisCount(); ++i)
+            SwapAnalysisStorage(element_->m_analyses[i], prepared_[i]);
+        element_->m_storageReady = true;
+        element_->Reconfigure();
+        return false;
+    }
+
+private:
+    Spectrum* const element_;
+    std::array<Analysis, kAnalysisCount> prepared_;
+};
 
 Spectrum::Spectrum(ElementHost* host, float sampleRate, ChannelConfig config, Options options)
     : ElementDispatcher(host, options.m_elementName.value_or(String("Spectrum Meter")), sampleRate, config),
@@ -69,8 +107,6 @@ Spectrum::Spectrum(ElementHost* host, float sampleRate, ChannelConfig config, Op
     }
     m_analysisInput.assign(channels, nullptr);
     m_inverseChannelCount = channels != 0 ? 1.0f / static_cast<float>(channels) : 1.0f;
-    for (unsigned i = 0; i < UsedAnalysisCount(); ++i)
-        ReserveAnalysis(m_analyses[i], GetSampleRate());
 
     const double maxPreDelay = options.m_maxPreDelay;
     AddBoolParam(1, "Spectrum Show Peak Hold", false, &m_showPeakHold);
@@ -109,7 +145,7 @@ void Spectrum::InitializeResult(SpectrumMeterResult* result)
                                           &result->fRightResults};
     const unsigned sized = m_analysisMode == 0 ? unsigned{kAnalysisCount} : m_analysisMode == 1 ? 1u : 0u;
     for (unsigned i = 0; i < sized; ++i)
-        arrays[i]->assign(m_analyses[i].m_values.capacity(), 0.0f);
+        arrays[i]->assign(kMostValues, 0.0f);
 }
 
 int32_t Spectrum::GetHopLength(unsigned side) const
@@ -157,6 +193,29 @@ void Spectrum::OnPreDelayChanged(float value)
     }
 }
 
+void Spectrum::PrepareAnalysisStorage()
+{
+    if (m_storagePosted)
+        return;
+    m_storagePosted = PostCommand(new StorageCommand(this));
+}
+
+AnalysisSettings Spectrum::UISideSettings() const
+{
+    const auto value = [this](const char* name) { return GetEnumValue(Util::kUISide, String(name)); };
+    const uint32_t type = value("Spectrum Type");
+    const uint32_t windowIndex = type != kLinearType ? kLargestWindowIndex : std::min(value("Spectrum Window Size"), 4u);
+    AnalysisSettings settings;
+    settings.spectrumType = type;
+    settings.averageIndex =
+        std::min<uint32_t>(value("Spectrum Average Window Size"), static_cast<uint32_t>(kAveragingTimesMs.size() - 1));
+    settings.windowType = value("Spectrum Window Type");
+    settings.windowLength = kWindowLengths[windowIndex];
+    settings.overlap = kOverlapFractions[std::min<size_t>(value("Spectrum Overlap"), kOverlapFractions.size() - 1)];
+    settings.sampleRate = GetSampleRate();
+    return settings;
+}
+
 AnalysisSettings Spectrum::CurrentSettings() const
 {
     AnalysisSettings settings;
@@ -170,9 +229,12 @@ AnalysisSettings Spectrum::CurrentSettings() const
 }
 
 // Empties the frames, clears the spectra and marks them for copying, so the display is cleared
-// with the next result. Stays within the capacities reserved at construction.
+// with the next result. Stays within the capacities reserved with the buffers; before they are in
+// there is nothing to configure (they are configured as they arrive).
 void Spectrum::Reconfigure()
 {
+    if (!m_storageReady)
+        return;
     const AnalysisSettings settings = CurrentSettings();
     for (unsigned i = 0; i < UsedAnalysisCount(); ++i)
         ConfigureAnalysis(m_analyses[i], settings);
@@ -360,7 +422,7 @@ bool Spectrum::WriteChunk(unsigned offset, unsigned count, bool test)
 
 bool Spectrum::IsFeeding() const
 {
-    return m_delegate != nullptr && m_delegate->HasSubscribers();
+    return m_storageReady && m_delegate != nullptr && m_delegate->HasSubscribers();
 }
 
 void Spectrum::Publish()

@@ -26,6 +26,12 @@ struct AnalysisSettings;
 // Each block passes through the pre-delay lines into a copy of its own; while the results have a
 // subscriber the copy feeds the analyses' frames, a full frame of a running analysis is analysed
 // (FrameAnalysis.h) and the finished spectra are published.
+//
+// The analyses' buffers (a few hundred kilobytes an instance, most of it the averaging ring) are
+// built at the first subscription, not at construction: a host without an editor never reads a
+// spectrum and so never pays for them. Until they are in, nothing is fed, which is also what the
+// analyses would see without them: a first subscriber finds them as construction would have left
+// them, cleared and configured for the settings of that moment.
 class Spectrum : public ElementDispatcher {
 public:
     struct Options {
@@ -89,17 +95,30 @@ public:
     static constexpr std::array<float, 4> kOverlapFractions = {0.0f, 0.5f, 0.75f, 0.875f};
     // Averaging times of "Spectrum Average Window Size" in ms; "Infinite" is never used as a time.
     static constexpr std::array<uint32_t, 6> kAveragingTimesMs = {0, 1000, 3000, 5000, 10000, 0xFFFFFFFFu};
+    // Values of the longest linear spectrum: the reserved room of every analysis's values, and
+    // the length of a result's arrays.
+    static constexpr uint32_t kMostValues = kWindowLengths.back() / 2 + 1;
 
     // [ui-thread]
     Spectrum(ElementHost* host, float sampleRate, ChannelConfig config, Options options);
     // [ui-thread] Emits the destroyed-analyser signal first.
     ~Spectrum() override;
 
-    // [processing-thread] True while the results have a subscriber: only then are frames fed.
+    // [processing-thread] True while the results have a subscriber and the analyses' buffers are
+    // in: only then are frames fed.
     bool IsFeeding() const;
 
+    // [ui-thread] Builds the analyses' buffers, reserved for the largest settings and touched for
+    // the current ones, and posts them to the processing side, once (again only after a refused
+    // post). The result delegate calls it at a subscription, before the subscriber counts; their
+    // locked step swaps them in and configures them for the settings there, allocating nothing.
+    void PrepareAnalysisStorage();
+    // [processing-thread, or under the processing lock] True once the buffers are in.
+    bool HasAnalysisStorage() const { return m_storageReady; }
+
     // [ui-thread] Sizes a result's arrays for the largest spectrum of each analysis that the mode
-    // uses (the reserved room of its values), zero-filled, so that publishing never allocates.
+    // uses (kMostValues, the reserved room of its values), zero-filled, so that publishing never
+    // allocates.
     void InitializeResult(SpectrumMeterResult* result);
     // The stream under the stream name, through which subscribers receive the spectra.
     ResultDelegate& GetResultDelegate() { return *m_delegate; }
@@ -126,11 +145,15 @@ protected:
     void ProcessInPlace(unsigned frames, float* const* channels) override;
 
 private:
+    class StorageCommand;
+
     void OnTypeOrSizeChanged(unsigned);
     void OnSettingChanged(unsigned);
     void OnPreDelayChanged(float value);
     void Reconfigure();
     AnalysisSettings CurrentSettings() const;
+    // [ui-thread] The settings as the UI side's parameter values give them.
+    AnalysisSettings UISideSettings() const;
     unsigned UsedAnalysisCount() const { return m_analysisMode == 1 ? 1u : unsigned{kAnalysisCount}; }
     // [processing-thread] Passes `frames` frames from `offset` of the block through the active
     // delay lines and points the analysis input at them.
@@ -180,6 +203,10 @@ private:
     String streamName_;
     std::unique_ptr<ResultDelegate> m_delegate;
     Signal<> m_destroyed;
+    // Processing side (under the lock): the analyses hold their buffers.
+    bool m_storageReady = false;
+    // UI side: the buffers were posted.
+    bool m_storagePosted = false;
 };
 
 }  // namespace SpectrumMeter

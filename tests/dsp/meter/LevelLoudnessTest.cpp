@@ -13,7 +13,7 @@ namespace {
 
 using namespace LevelTest;
 
-uint64_t HistogramTotalOf(const std::vector<uint64_t>& histogram)
+uint64_t HistogramTotalOf(const DSP::Meter::Level::LoudnessState::Histogram& histogram)
 {
     return DSP::Meter::Level::HistogramTotal(histogram.data(), static_cast<uint32_t>(histogram.size()));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -209,6 +210,55 @@ TEST(LevelMeterReset, ResetAllSettlesEveryStreamAndTheFrameTotal)
     EXPECT_TRUE(f.meter.GetResultsResetFlag());
     f.RunSilence(10);
     EXPECT_FALSE(f.meter.GetResultsResetFlag());
+}
+
+// A setting whose handler settles fully starts the measurement anew whatever came between it and
+// the settle before (a new meter's handlers settle it many times over, and a settle with nothing
+// new to clear may be skipped, never one after a change).
+TEST(LevelMeterReset, ASettlingSettingStartsAnewAfterWhateverCameSinceTheLastSettle)
+{
+    struct Case {
+        const char* what;
+        void (*between)(StereoFixture&);
+    };
+    const Case cases[] = {
+        {"a block", [](StereoFixture& f) { f.Run(Sine(0.01, 1000.0, -6.0)); }},
+        {"blocks", [](StereoFixture& f) { f.Run(Sine(0.5, 1000.0, -6.0)); }},
+        {"a full channel reset", [](StereoFixture& f) { f.meter.ResetChannel(0, 0, true); }},
+        {"blocks, then a new RMS time", [](StereoFixture& f) {
+             f.Run(Sine(0.5, 1000.0, -6.0));
+             f.SetEnum("RMS Time", 4);
+         }},
+        {"blocks, then the gate switched", [](StereoFixture& f) {
+             f.Run(Sine(0.5, 1000.0, -6.0));
+             f.SetBool("Enable LUFS gate", false);
+         }},
+        {"a framework reset", [](StereoFixture& f) { f.meter.Reset(); }},
+    };
+    const auto settle = [](StereoFixture& f, int round) { f.SetEnum("K-System Scale Type", round % 3); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StereoFixture f;
+        settle(f, 2);
+        c.between(f);
+        settle(f, 0);
+        EXPECT_EQ(f.meter.GetTotalFrames(), 0u);
+        const StreamState& stream = f.Stream();
+        EXPECT_EQ(stream.sampleCount, 0u);
+        EXPECT_EQ(stream.chunkCount, 0u);
+        EXPECT_EQ(stream.largestPeak[0], 0.0f);
+        EXPECT_EQ(stream.heldPeak[0], 0.0f);
+        EXPECT_EQ(stream.largestMomentary, 0.0f);
+        EXPECT_EQ(stream.integrated, 0.0f);
+        EXPECT_FALSE(stream.fullResetRequested);
+        EXPECT_EQ(stream.loudness.gatedMomentaryCount, 0u);
+        EXPECT_EQ(stream.loudness.momentaryFullChunks, 0u);
+        EXPECT_EQ(std::count(stream.loudness.momentaryHistogram.begin(), stream.loudness.momentaryHistogram.end(), 0u),
+                  static_cast<std::ptrdiff_t>(stream.loudness.momentaryHistogram.size()));
+        // And it measures again from there.
+        f.Run(Sine(0.5, 1000.0, -6.0));
+        EXPECT_GT(f.Stream().largestPeak[0], 0.4f);
+    }
 }
 
 TEST(LevelMeterReset, TheFrameworkResetStartsAnewUnlessSkipSettleIsOn)

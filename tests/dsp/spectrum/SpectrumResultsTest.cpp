@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "controller/Trackable.h"
@@ -39,8 +42,9 @@ struct Received {
 // An analyser with a subscriber that copies what it receives, fed with per-channel signals.
 class Subscribed {
 public:
+    // Without `subscribeNow` the subscriber comes with Subscribe().
     explicit Subscribed(Spectrum::Options options = ProductOptions(), DSP::ChannelConfig config = 1,
-                        bool allAnalyses = false)
+                        bool allAnalyses = false, bool subscribeNow = true)
         : element(&host, kRate, config, options)
     {
         for (unsigned i = 0; i < (allAnalyses ? unsigned{Spectrum::kAnalysisCount} : 1u); ++i)
@@ -64,7 +68,13 @@ public:
                     received.push_back(std::move(copy));
                 }
             });
-        sentry = std::make_shared<DSP::Meter::MeterSubscriberSentry>(&delegate);
+        if (subscribeNow)
+            Subscribe();
+    }
+
+    void Subscribe()
+    {
+        sentry = std::make_shared<DSP::Meter::MeterSubscriberSentry>(&element.GetResultDelegate());
         element.DrainCommands();
     }
 
@@ -367,6 +377,117 @@ TEST(SpectrumResults, FeedingStopsWithTheLastSubscriptionAndResetClearsTheAnalys
     EXPECT_TRUE(mid.m_pendingCopy);
     for (float v : mid.m_frame)
         ASSERT_EQ(v, 0.0f);
+}
+
+// Nothing is fed before the first subscriber, so one that comes late reads from its arrival on
+// exactly what one there from the start read from the start: the analyses cleared and configured
+// for the settings of the moment, whatever blocks, changes and resets went by unread.
+TEST(SpectrumResults, ALateFirstSubscriberReadsWhatOneFromTheStartRead)
+{
+    struct Case {
+        const char* name;
+        unsigned blocksBefore;
+        // "Spectrum Average Window Size" set before the subscriber comes (in both analysers).
+        unsigned average;
+        bool resetBefore;
+        bool stereoSet;
+    };
+    const Case cases[] = {
+        {"at once", 0, 1, false, false},
+        {"after blocks", 37, 1, false, false},
+        {"after a change of averaging", 20, 4, false, false},
+        {"after a reset, the stereo set", 11, 5, true, true},
+        {"real time after blocks, the stereo set", 9, 0, false, true},
+    };
+    const auto tone = [](unsigned channel, uint64_t i) {
+        return Sine(channel == 0 ? 0.5 : 0.3, channel == 0 ? 40 : 90, 4096, i) + 0.01f * static_cast<float>(i % 7);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Subscribed fromStart(ProductOptions(), 1, c.stereoSet, false);
+        Subscribed late(ProductOptions(), 1, c.stereoSet, false);
+        for (Subscribed* s : {&fromStart, &late})
+            s->Set("Spectrum Average Window Size", c.average);
+        late.Run(c.blocksBefore * 512, [](unsigned, uint64_t i) { return i % 3 == 0 ? 0.7f : -0.2f; });
+        if (c.resetBefore)
+            late.element.Reset();
+        const uint64_t arrival = late.position;
+        for (Subscribed* s : {&fromStart, &late}) {
+            // The same samples from the subscription on; the UI side comes every 100 ms.
+            const uint64_t origin = s->position;
+            s->Subscribe();
+            for (int visit = 0; visit < 12; ++visit) {
+                s->Run(4800, [&](unsigned channel, uint64_t i) { return tone(channel, i - origin); });
+                s->Deliver();
+            }
+        }
+        ASSERT_GT(fromStart.received.size(), 5u);
+        ASSERT_EQ(late.received.size(), fromStart.received.size());
+        for (size_t k = 0; k < fromStart.received.size(); ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(late.received[k].mid, fromStart.received[k].mid);
+            ASSERT_EQ(late.received[k].side, fromStart.received[k].side);
+            ASSERT_EQ(late.received[k].left, fromStart.received[k].left);
+            ASSERT_EQ(late.received[k].right, fromStart.received[k].right);
+            EXPECT_EQ(late.received[k].bands, fromStart.received[k].bands);
+            EXPECT_EQ(late.received[k].time - arrival, fromStart.received[k].time);
+        }
+    }
+}
+
+// A processing thread runs blocks while the UI thread subscribes against a busy host: the
+// buffers' command waits for a block, the blocks before it feed nothing, and the processing side
+// allocates and frees nothing on the way, then or while the spectra flow.
+TEST(SpectrumResultsThreads, SubscribingWhileBlocksRunAllocatesNothingThere)
+{
+    DSPTest::TestHost host;
+    host.busy = true;
+    Spectrum element(&host, kRate, 1, ProductOptions());
+    element.AddUse(Spectrum::kMid);
+    std::atomic<bool> started{false};
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> blocks{0};
+    size_t processingAllocations = 1;
+    std::thread processing([&] {
+        std::vector<float> left(512), right(512);
+        float* channels[] = {left.data(), right.data()};
+        TestSupport::AllocationCounter counter;
+        started = true;
+        for (uint64_t b = 0; !stop; ++b) {
+            for (unsigned i = 0; i < 512; ++i) {
+                left[i] = Sine(0.5, 40, 4096, b * 512 + i);
+                right[i] = -left[i];
+            }
+            element.Process(512, channels);
+            blocks = b + 1;
+        }
+        processingAllocations = counter.Count();
+    });
+    while (!started)
+        std::this_thread::yield();
+
+    Trackable tracker;
+    std::atomic<size_t> delivered{0};
+    element.GetResultDelegate().GetResultsSignal().Connect(
+        tracker, [&](boost::any*, const std::vector<SpectrumMeterResult*>& batch) { delivered += batch.size(); });
+    auto sentry = std::make_shared<DSP::Meter::MeterSubscriberSentry>(&element.GetResultDelegate());
+    // A bound only against a hang: the spectra come within a few blocks.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (delivered < 3 && std::chrono::steady_clock::now() < deadline) {
+        element.DrainCommands();
+        std::this_thread::yield();
+    }
+    sentry.reset();
+    element.DrainCommands();
+    const uint64_t target = blocks + 4;
+    while (blocks < target && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    stop = true;
+    processing.join();
+    element.DrainCommands();
+    EXPECT_GE(delivered.load(), 3u);
+    EXPECT_EQ(processingAllocations, 0u);
+    EXPECT_TRUE(element.HasAnalysisStorage());
 }
 
 TEST(SpectrumResults, ThePreDelayShiftsWhatTheAnalysesSee)

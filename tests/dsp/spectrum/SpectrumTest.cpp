@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "controller/Trackable.h"
+#include "dsp/meter/MeterSubscriberSentry.h"
 #include "dsp/spectrum/Spectrum.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ElementExpectations.h"
@@ -81,6 +84,41 @@ TEST(Spectrum, UseCountsStartAtZeroAndAreRaisedByTheOwner)
     EXPECT_EQ(element.GetUseCount(Spectrum::kSide), 0);
 }
 
+// The analyses' buffers arrive with the first subscription (an idle host takes the command at
+// once): before it an analyser holds none, after it they have the room of the largest settings,
+// and they stay when the subscriber goes.
+TEST(Spectrum, TheAnalysesBuffersComeWithTheFirstSubscription)
+{
+    DSPTest::TestHost host;
+    Spectrum element(&host, 48000.0f, 1, ProductOptions());
+    element.AddUse(Spectrum::kMid);
+    EXPECT_FALSE(element.HasAnalysisStorage());
+    for (unsigned i = 0; i < Spectrum::kAnalysisCount; ++i) {
+        SCOPED_TRACE(i);
+        const Spectrum::Analysis& analysis = element.GetAnalysis(i);
+        EXPECT_EQ(analysis.m_frame.capacity(), 0u);
+        EXPECT_EQ(analysis.m_values.capacity(), 0u);
+        EXPECT_EQ(analysis.m_historyStorage.capacity(), 0u);
+    }
+    auto sentry = std::make_shared<DSP::Meter::MeterSubscriberSentry>(&element.GetResultDelegate());
+    ASSERT_TRUE(element.HasAnalysisStorage());
+    sentry.reset();
+    element.DrainCommands();
+    EXPECT_TRUE(element.HasAnalysisStorage());
+    // The longest averaging over the shortest hop of the 512-sample window: 1875 slots of 257.
+    for (unsigned i = 0; i < Spectrum::kAnalysisCount; ++i) {
+        SCOPED_TRACE(i);
+        const Spectrum::Analysis& analysis = element.GetAnalysis(i);
+        EXPECT_EQ(analysis.m_frame.capacity(), 8192u);
+        EXPECT_EQ(analysis.m_transform.capacity(), 8194u);
+        EXPECT_EQ(analysis.m_values.capacity(), Spectrum::kMostValues);
+        EXPECT_EQ(analysis.m_accumulator.capacity(), Spectrum::kMostValues);
+        EXPECT_GE(analysis.m_historySlots.capacity(), 1875u);
+        EXPECT_GE(analysis.m_historyStorage.capacity(), size_t{1875} * 257);
+        EXPECT_EQ(analysis.m_frame.size(), 4096u);
+    }
+}
+
 TEST(Spectrum, SettingsReconfigureTheAnalyses)
 {
     struct Case {
@@ -99,45 +137,54 @@ TEST(Spectrum, SettingsReconfigureTheAnalyses)
         {"no overlap keeps nothing", 0, 0, 0, 2, 0, 512, 257, 0, 71, 512},
         {"longest averaging, shortest hop", 0, 0, 3, 4, 0, 512, 257, 448, 1875, 64},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DSPTest::TestHost host;
-        Spectrum element(&host, 48000.0f, 1, ProductOptions());
-        const unsigned type = element.GetParamIndex("Spectrum Type");
-        const unsigned windowSize = element.GetParamIndex("Spectrum Window Size");
-        const unsigned overlap = element.GetParamIndex("Spectrum Overlap");
-        const unsigned average = element.GetParamIndex("Spectrum Average Window Size");
-        {
-            // Changes applied on the processing side stay within what construction reserved.
-            TestSupport::AllocationCounter counter;
-            element.SetEnumParamValue(0, type, c.type);
-            element.SetEnumParamValue(0, windowSize, c.windowSize);
-            element.SetEnumParamValue(0, overlap, c.overlap);
-            element.SetEnumParamValue(0, average, c.average);
-            EXPECT_EQ(counter.Count(), 0u);
-        }
-        EXPECT_EQ(element.GetEffectiveWindowIndex(), c.effectiveWindowIndex);
-        EXPECT_EQ(element.GetHopLength(0), c.hop);
-        for (unsigned i = 0; i < Spectrum::kAnalysisCount; ++i) {
-            SCOPED_TRACE(i);
-            const Spectrum::Analysis& analysis = element.GetAnalysis(i);
-            EXPECT_EQ(analysis.m_frame.size(), c.frame);
-            EXPECT_EQ(analysis.m_outputCount, c.outputs);
-            EXPECT_EQ(analysis.m_values.size(), c.outputs);
-            EXPECT_EQ(analysis.m_retained, c.retained);
-            EXPECT_EQ(analysis.m_windowed.size(), c.frame);
-            EXPECT_TRUE(analysis.m_pendingCopy);
-            if (c.ring != 0) {
-                EXPECT_EQ(analysis.m_historySlots.size(), c.ring);
-                EXPECT_EQ(analysis.m_historyStorage.size(), size_t{c.ring} * c.outputs);
-                EXPECT_EQ(analysis.m_historySlots.back(),
-                          analysis.m_historyStorage.data() + size_t{c.ring - 1} * c.outputs);
-            } else {
-                // "Real Time" and "Infinite" keep no ring, also after a mode that had one.
-                EXPECT_TRUE(analysis.m_historySlots.empty());
+    // Set while the buffers are in, or before a subscriber brings them: those are configured for
+    // the settings of the moment as they arrive.
+    for (const bool subscribedFirst : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(subscribedFirst ? "subscribed first" : "subscribed after the changes");
+            DSPTest::TestHost host;
+            Spectrum element(&host, 48000.0f, 1, ProductOptions());
+            std::shared_ptr<DSP::Meter::MeterSubscriberSentry> sentry;
+            if (subscribedFirst)
+                sentry = std::make_shared<DSP::Meter::MeterSubscriberSentry>(&element.GetResultDelegate());
+            const unsigned type = element.GetParamIndex("Spectrum Type");
+            const unsigned windowSize = element.GetParamIndex("Spectrum Window Size");
+            const unsigned overlap = element.GetParamIndex("Spectrum Overlap");
+            const unsigned average = element.GetParamIndex("Spectrum Average Window Size");
+            {
+                // Changes applied on the processing side stay within what the buffers reserved.
+                TestSupport::AllocationCounter counter;
+                element.SetEnumParamValue(0, type, c.type);
+                element.SetEnumParamValue(0, windowSize, c.windowSize);
+                element.SetEnumParamValue(0, overlap, c.overlap);
+                element.SetEnumParamValue(0, average, c.average);
+                EXPECT_EQ(counter.Count(), 0u);
+            }
+            if (!subscribedFirst)
+                sentry = std::make_shared<DSP::Meter::MeterSubscriberSentry>(&element.GetResultDelegate());
+            EXPECT_EQ(element.GetEffectiveWindowIndex(), c.effectiveWindowIndex);
+            EXPECT_EQ(element.GetHopLength(0), c.hop);
+            for (unsigned i = 0; i < Spectrum::kAnalysisCount; ++i) {
+                SCOPED_TRACE(i);
+                const Spectrum::Analysis& analysis = element.GetAnalysis(i);
+                EXPECT_EQ(analysis.m_frame.size(), c.frame);
+                EXPECT_EQ(analysis.m_outputCount, c.outputs);
+                EXPECT_EQ(analysis.m_values.size(), c.outputs);
+                EXPECT_EQ(analysis.m_retained, c.retained);
+                EXPECT_EQ(analysis.m_windowed.size(), c.frame);
+                EXPECT_TRUE(analysis.m_pendingCopy);
+                if (c.ring != 0) {
+                    ASSERT_EQ(analysis.m_historySlots.size(), c.ring);
+                    EXPECT_EQ(analysis.m_historyStorage.size(), size_t{c.ring} * c.outputs);
+                    EXPECT_EQ(analysis.m_historySlots.back(),
+                              analysis.m_historyStorage.data() + size_t{c.ring - 1} * c.outputs);
+                } else {
+                    // "Real Time" and "Infinite" keep no ring, also after a mode that had one.
+                    EXPECT_TRUE(analysis.m_historySlots.empty());
+                }
             }
         }
-    }
 }
 
 TEST(Spectrum, TheSingleAnalysisModeConfiguresOnlyTheFirstRecord)
@@ -146,8 +193,10 @@ TEST(Spectrum, TheSingleAnalysisModeConfiguresOnlyTheFirstRecord)
     Spectrum::Options options = ProductOptions();
     options.m_analysisMode = 1;
     Spectrum element(&host, 48000.0f, 1, options);
+    auto sentry = std::make_shared<DSP::Meter::MeterSubscriberSentry>(&element.GetResultDelegate());
     EXPECT_EQ(element.GetAnalysis(Spectrum::kMid).m_frame.size(), 4096u);
     EXPECT_TRUE(element.GetAnalysis(Spectrum::kSide).m_frame.empty());
+    EXPECT_EQ(element.GetAnalysis(Spectrum::kSide).m_frame.capacity(), 0u);
     EXPECT_EQ(element.GetAnalysis(Spectrum::kRight).m_outputCount, 0u);
 }
 
