@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -717,6 +718,73 @@ TEST_F(Lv2Plugin, TwoInstancesInOneHostMeetThroughTheBundlesSharedDataLibrary)
     // Alone, each would keep the base name.
     EXPECT_NE(*a, *b);
     EXPECT_TRUE(a->ends_with(" 2") || b->ends_with(" 2")) << "'" << *a << "', '" << *b << "'";
+}
+
+// A host running its tracks on two threads at once, several instances per thread in turn, with
+// settings of their own: every instance sounds exactly as it does alone, none of them allocates,
+// and none waits for another. (Their block scratch is shared between instances.)
+TEST_F(Lv2Plugin, InstancesOnTwoThreadsAtOnceSoundAsEachDoesAlone)
+{
+    struct Setting {
+        float width, stereoize, enabled;
+    };
+    const Setting settings[] = {{50, 1, 1}, {-30, 0, 1}, {100, 1, 0}, {0, 1, 1}, {75, 0, 1}, {20, 1, 1}};
+    constexpr size_t kCount = std::size(settings);
+    constexpr uint32_t kBlock = 300;
+    const Stereo sound = TestSound(48000, 48000, 91);
+    const auto blocks = sound.left.size() / kBlock;
+    Features features(kBlock);
+    std::vector<std::unique_ptr<Instance>> instances;
+    for (const Setting& setting : settings) {
+        instances.push_back(std::make_unique<Instance>(world_, features, 48000.0, kBlock));
+        ASSERT_TRUE(instances.back()->Valid()) << features.Logged();
+        instances.back()->Control(kWidth) = setting.width;
+        instances.back()->Control(kStereoize) = setting.stereoize;
+        instances.back()->Control(kEnabled) = setting.enabled;
+        instances.back()->Activate();
+    }
+    const auto runAll = [&](Instance& instance, Stereo& out) {
+        for (size_t b = 0; b < blocks; ++b)
+            instance.RunBlock(sound.left, sound.right, b * kBlock, kBlock, out.left, out.right);
+    };
+    std::vector<Stereo> alone(kCount);
+    for (size_t i = 0; i < kCount; ++i) {
+        Instance reference(world_, features, 48000.0, kBlock);
+        reference.Control(kWidth) = settings[i].width;
+        reference.Control(kStereoize) = settings[i].stereoize;
+        reference.Control(kEnabled) = settings[i].enabled;
+        reference.Activate();
+        runAll(reference, alone[i]);
+    }
+
+    std::vector<Stereo> together(kCount);
+    for (Stereo& out : together) {
+        out.left.reserve(blocks * kBlock);
+        out.right.reserve(blocks * kBlock);
+    }
+    std::atomic<int> ready{0};
+    std::atomic<size_t> allocations{0};
+    const auto track = [&](size_t first) {
+        ready.fetch_add(1);
+        while (ready.load() < 2) {
+        }
+        TestSupport::AllocationCounter counter;
+        for (size_t b = 0; b < blocks; ++b) {
+            for (size_t i = first; i < kCount; i += 2)
+                instances[i]->RunBlock(sound.left, sound.right, b * kBlock, kBlock, together[i].left,
+                                       together[i].right);
+        }
+        allocations.fetch_add(counter.Count());
+    };
+    std::thread even(track, 0);
+    std::thread odd(track, 1);
+    even.join();
+    odd.join();
+    EXPECT_EQ(allocations.load(), 0u);
+    for (size_t i = 0; i < kCount; ++i) {
+        SCOPED_TRACE(i);
+        ExpectSameSound(alone[i], together[i]);
+    }
 }
 
 // ---- Debian's LV2 tools on the bundle ----
