@@ -294,52 +294,65 @@ BENCHMARK(MemoryPerFurtherInstance)->Unit(benchmark::kMillisecond)->Iterations(1
 // 64 blocks through one instance beside the same 64 blocks through 16 instances, each block
 // through all 16 in turn as a host runs its tracks, the two in turn with the order swapped every
 // iteration: "per_run_ratio" is the median of the pairs' ratios of one run() among 16 over one
-// run() alone, with the quartiles; 1 is no cost for the company.
+// run() alone, with the quartiles; 1 is no cost for the company. Each instance's output goes to
+// a block of its own that the next block overwrites, as a host's track buffer: collected over
+// the pass, the 16 instances would stream sixteen times the output of one through the cache,
+// a cost of the bench and not of the company.
 void SixteenInstancesAgainstOne(benchmark::State& state)
 {
     constexpr int kInstances = 16;
     constexpr size_t kBlocks = 64;
     Lv2Test::Features features(kBlock);
-    Sound out;
-    out.left.reserve(kBlocks * kBlock * kInstances);
-    out.right.reserve(kBlocks * kBlock * kInstances);
-    std::vector<std::unique_ptr<Lv2Test::Instance>> crowd;
+    struct Track {
+        std::unique_ptr<Lv2Test::Instance> instance;
+        Sound out;
+    };
+    const auto started = [&] {
+        Track track;
+        track.out.left.reserve(kBlock);
+        track.out.right.reserve(kBlock);
+        track.instance = Started(features, track.out);
+        return track;
+    };
+    std::vector<Track> crowd;
     for (int i = 0; i < kInstances; ++i) {
-        crowd.push_back(Started(features, out));
-        if (crowd.back() == nullptr) {
+        crowd.push_back(started());
+        if (crowd.back().instance == nullptr) {
             state.SkipWithError("the bundle is not on LV2_PATH");
             return;
         }
     }
-    const std::unique_ptr<Lv2Test::Instance> alone = Started(features, out);
+    Track alone = started();
     const Sound& sound = TenSeconds();
-    const auto pass = [&](std::vector<Lv2Test::Instance*> instances) {
-        out.left.clear();
-        out.right.clear();
+    const auto pass = [&](std::vector<Track*> tracks) {
         const auto start = std::chrono::steady_clock::now();
         for (size_t block = 1; block <= kBlocks; ++block) {
-            for (Lv2Test::Instance* instance : instances)
-                instance->Run(sound.left, sound.right, block * kBlock, kBlock, out.left, out.right);
+            for (Track* track : tracks) {
+                track->out.left.clear();
+                track->out.right.clear();
+                track->instance->Run(sound.left, sound.right, block * kBlock, kBlock, track->out.left,
+                                     track->out.right);
+            }
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return seconds / static_cast<double>(instances.size());
+        return seconds / static_cast<double>(tracks.size());
     };
-    std::vector<Lv2Test::Instance*> all;
-    for (const auto& instance : crowd)
-        all.push_back(instance.get());
+    std::vector<Track*> all;
+    for (Track& track : crowd)
+        all.push_back(&track);
     pass(all);
-    pass({alone.get()});
+    pass({&alone});
     std::vector<double> ratios;
     bool aloneFirst = true;
     for (auto _ : state) {
         double one = 0.0;
         double amongSixteen = 0.0;
         if (aloneFirst) {
-            one = pass({alone.get()});
+            one = pass({&alone});
             amongSixteen = pass(all);
         } else {
             amongSixteen = pass(all);
-            one = pass({alone.get()});
+            one = pass({&alone});
         }
         aloneFirst = !aloneFirst;
         state.SetIterationTime(amongSixteen);
