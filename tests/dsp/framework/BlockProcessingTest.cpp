@@ -994,4 +994,80 @@ TEST(BlockProcessingTest, AChildsBlockInsideItsParentsIsTheOneItsOwnEntryWouldRu
     }
 }
 
+// Answers ShouldProcess itself: as told, counting the questions.
+class AsksWhetherToProcess : public Probe {
+public:
+    using Probe::Probe;
+    bool answer = true;
+    int asked = 0;
+
+protected:
+    bool ShouldProcess() override
+    {
+        ++asked;
+        return answer;
+    }
+};
+
+// Takes its inputs through ProcessInputInPlace of its own, noting each, and processes input 0.
+class TakesItsInputs : public Probe {
+public:
+    using Probe::Probe;
+    std::vector<unsigned> inputs;
+
+protected:
+    void ProcessInputInPlace(unsigned input, unsigned frames, float* const* channels) override
+    {
+        inputs.push_back(input);
+        if (input == 0)
+            ProcessInPlace(frames, channels);
+    }
+};
+
+// A class's own ShouldProcess and ProcessInputInPlace are called at every block, whether the
+// element is entered by itself or run inside its parent's block; the framework's own are not
+// needed to process.
+TEST(BlockProcessingTest, AnElementsOwnHooksAroundItsProcessingAreCalledAtEveryBlock)
+{
+    struct Case {
+        const char* name;
+        bool child;
+    };
+    const Case cases[] = {{"entered by itself", false}, {"inside its parent's block", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHost host;
+        host.busy = true;
+        AsksWhetherToProcess asks(&host);
+        TakesItsInputs takes(&host);
+        Probe plain(&host);
+        asks.gain = takes.gain = plain.gain = 3.0f;
+        Parent asksParent(&host, asks, false);
+        Parent takesParent(&host, takes, false);
+        Parent plainParent(&host, plain, false);
+        if (c.child) {
+            asksParent.AddChild(&asks);
+            takesParent.AddChild(&takes);
+            plainParent.AddChild(&plain);
+        }
+        const auto run = [&](DSP::ElementImpl& element, DSP::ElementImpl& parent) {
+            std::vector<float> samples(8, 1.0f);
+            std::vector<float> second(8, 1.0f);
+            float* channels[] = {samples.data(), second.data()};
+            (c.child ? parent : element).Process(8, channels);
+            return samples.front();
+        };
+        asks.answer = false;
+        EXPECT_EQ(run(asks, asksParent), 1.0f);
+        asks.answer = true;
+        EXPECT_EQ(run(asks, asksParent), 3.0f);
+        EXPECT_EQ(asks.asked, 2);
+        EXPECT_EQ(run(takes, takesParent), 3.0f);
+        EXPECT_EQ(run(takes, takesParent), 3.0f);
+        EXPECT_EQ(takes.inputs, (std::vector<unsigned>{0, 0}));
+        EXPECT_EQ(run(plain, plainParent), 3.0f);
+        EXPECT_EQ(plain.pieces, std::vector<unsigned>{8});
+    }
+}
+
 }  // namespace
