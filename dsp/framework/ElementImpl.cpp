@@ -16,6 +16,7 @@ struct ElementImpl::BlockEntries {
     using ProcessInput = void (*)(ElementImpl*, unsigned, unsigned, float* const*);
     using MaxBlockSize = unsigned (*)(ElementImpl*);
     using ShouldProcess = bool (*)(ElementImpl*);
+    using DefersCommandFlush = bool (*)(ElementImpl*);
     Process process;
     ProcessInput processInput;
     MaxBlockSize maxBlockSize;
@@ -23,6 +24,7 @@ struct ElementImpl::BlockEntries {
     // in-place processing called straight, without asking or forwarding.
     ProcessInput processInputInPlace;
     ShouldProcess shouldProcess;
+    DefersCommandFlush defersCommandFlush;
 
     static BlockEntries Of(ElementImpl& element)
     {
@@ -32,7 +34,8 @@ struct ElementImpl::BlockEntries {
                 reinterpret_cast<ProcessInput>(element.*(&ElementImpl::ProcessInput)),
                 reinterpret_cast<MaxBlockSize>(element.*(&ElementImpl::GetMaxBlockSize)),
                 reinterpret_cast<ProcessInput>(element.*(&ElementImpl::ProcessInputInPlace)),
-                reinterpret_cast<ShouldProcess>(element.*(&ElementImpl::ShouldProcess))};
+                reinterpret_cast<ShouldProcess>(element.*(&ElementImpl::ShouldProcess)),
+                reinterpret_cast<DefersCommandFlush>(element.*(&ElementImpl::DefersCommandFlush))};
 #pragma GCC diagnostic pop
     }
     bool operator==(const BlockEntries&) const = default;
@@ -364,6 +367,7 @@ void ElementImpl::DecideBlockHooks()
     maxBlockFromHost_ = own ? MaxBlockFrom::Host : MaxBlockFrom::Element;
     asksShouldProcess_ = entries.shouldProcess != framework.shouldProcess;
     ownsInputInPlace_ = entries.processInputInPlace != framework.processInputInPlace;
+    asksDefersFlush_ = entries.defersCommandFlush != framework.defersCommandFlush;
 }
 
 inline unsigned ElementImpl::MaxBlockSizeForBlock()
@@ -434,8 +438,13 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     // A chain's mailboxes are flushed once per block, at the top: the flag is read under the lock,
     // and an ancestor sets it only for a block that runs on this thread, around this one.
     bool flushed = parent_ != nullptr && parent_->subtreeFlushed_;
-    if (!flushed && !DefersCommandFlush()) {
-        FlushCommands();
+    if (maxBlockFromHost_ == MaxBlockFrom::Unknown)
+        DecideBlockHooks();
+    if (!flushed && !(asksDefersFlush_ && DefersCommandFlush())) {
+        // Most blocks find nothing posted since the last flush: the mark is read here, without
+        // the call.
+        if (commandsQueued_.load(std::memory_order_acquire))
+            FlushCommands();
         flushed = true;
     }
     struct FlushedForBlock {

@@ -326,10 +326,12 @@ private:
     bool entersDirectly_ = false;
     enum class MaxBlockFrom : uint8_t { Unknown, Host, Element };
     MaxBlockFrom maxBlockFromHost_ = MaxBlockFrom::Unknown;
-    // Decided with maxBlockFromHost_: the class answers ShouldProcess itself, and it processes
-    // input 0 through a ProcessInputInPlace of its own.
+    // Decided with maxBlockFromHost_: the class answers ShouldProcess itself; it processes input
+    // 0 through a ProcessInputInPlace of its own.
     bool asksShouldProcess_ = true;
     bool ownsInputInPlace_ = true;
+    // And the class answers DefersCommandFlush itself.
+    bool asksDefersFlush_ = true;
     // What DelayDry asked GetLatency for, until GetProcessingLatency takes it.
     unsigned dryLatency_ = 0;
     bool dryLatencyFresh_ = false;
