@@ -1070,4 +1070,67 @@ TEST(BlockProcessingTest, AnElementsOwnHooksAroundItsProcessingAreCalledAtEveryB
     }
 }
 
+// Posts a noted command to another element from inside its own block.
+class PostsFromItsBlock : public Child {
+public:
+    PostsFromItsBlock(DSP::ElementHost* host, std::vector<std::string>& log, DSP::ElementImpl& target)
+        : Child(host, log), target_(target)
+    {
+    }
+    const char* post = nullptr;
+
+protected:
+    void ProcessInPlace(unsigned frames, float* const* channels) override
+    {
+        if (post != nullptr)
+            target_.PostCommand(new Noted(log_, post));
+        Child::ProcessInPlace(frames, channels);
+    }
+
+private:
+    DSP::ElementImpl& target_;
+};
+
+// Two root elements of one host block, entered one after the other: a command posted to the second
+// while the first processes runs at the second's entry in the same block, and one posted
+// between blocks at the next; whether the second was a child of another parent or not.
+TEST(BlockProcessingTest, ACommandPostedDuringOneRootsBlockRunsAtTheNextRootsEntry)
+{
+    struct Case {
+        const char* name;
+        bool secondUnderAParent;
+    };
+    const Case cases[] = {{"the second entered by itself", false}, {"the second inside its parent", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHost host;
+        host.busy = true;
+        std::vector<std::string> log;
+        Child second(&host, log);
+        Parent parent(&host, second, false);
+        if (c.secondUnderAParent)
+            parent.AddChild(&second);
+        PostsFromItsBlock first(&host, log, second);
+        DSP::ElementImpl& secondRoot = c.secondUnderAParent ? static_cast<DSP::ElementImpl&>(parent) : second;
+
+        std::vector<float> samples(4, 1.0f);
+        std::vector<float> secondChannel(4, 1.0f);
+        float* channels[] = {samples.data(), secondChannel.data()};
+        const auto hostBlock = [&] {
+            log.push_back("block");
+            first.Process(4, channels);
+            secondRoot.Process(4, channels);
+        };
+        first.post = "posted inside";
+        hostBlock();
+        first.post = nullptr;
+        second.PostCommand(new Noted(log, "posted between"));
+        hostBlock();
+        EXPECT_EQ(log, (std::vector<std::string>{"block", "child 4", "posted inside", "child 4", "block",
+                                                 "child 4", "posted between", "child 4"}));
+        parent.DrainCommands();
+        second.DrainCommands();
+    }
+}
+
 }  // namespace
