@@ -103,6 +103,7 @@ void ElementChain::ConnectNodes(NodeRef from, NodeRef to)
 void ElementChain::ClearNodeEdges(NodeRef node)
 {
     boost::clear_vertex(node, graph_);
+    serialPath_ = false;
 }
 
 void ElementChain::ClearAllEdges()
@@ -159,6 +160,13 @@ void ElementChain::Rebuild()
 void ElementChain::Apply(ProcessingOrder order)
 {
     order_ = std::move(order);
+    // A topological order in which only the first node has no input, every other has one and none
+    // feeds more than one edge: n - 1 edges over n nodes with one source is a single path.
+    serialPath_ = !order_.empty();
+    for (std::size_t i = 0; i < order_.size() && serialPath_; ++i) {
+        serialPath_ = boost::in_degree(order_[i], graph_) == (i == 0 ? 0u : 1u) &&
+                      boost::out_degree(order_[i], graph_) == (i + 1 < order_.size() ? 1u : 0u);
+    }
 
     int index = 0;
     for (const NodeRef node : boost::make_iterator_range(boost::vertices(graph_)))

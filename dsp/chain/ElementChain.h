@@ -103,6 +103,10 @@ public:
     const Node& GetNode(NodeRef node) const { return graph_[node]; }
     std::size_t GetNumNodes() const { return boost::num_vertices(graph_); }
     const ProcessingOrder& GetProcessingOrder() const { return order_; }
+    // True when the nodes form one path (one source, every node feeding at most one other over one
+    // edge), so that a block can run through them in place. Decided by every rebuild; an edit that
+    // does not rebuild makes it false until the next one.
+    bool IsSerialPath() const { return serialPath_; }
     int GetBranchLimit() const { return branchLimit_; }
     int GetNextNodeId() const { return nextNodeId_; }
     Signal<>& GetChangedSignal() { return changed_; }
@@ -119,6 +123,7 @@ private:
     int nextNodeId_ = 0;
     Graph graph_;
     ProcessingOrder order_;
+    bool serialPath_ = false;
     NodePositions positions_;
     Signal<> changed_;
 };

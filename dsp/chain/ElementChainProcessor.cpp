@@ -1,6 +1,7 @@
 #include "dsp/chain/ElementChainProcessor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "dsp/framework/Element.h"
@@ -107,11 +108,49 @@ bool ElementChainProcessor::Route(ElementChain::Node& node, ElementChain::Node& 
     return true;
 }
 
+void ElementChainProcessor::RunSerialPath(ElementChain& chain, unsigned frames, float* const* channels)
+{
+    ElementChain::Graph& graph = chain.GetGraph();
+    for (const ElementChain::NodeRef ref : chain.GetProcessingOrder()) {
+        for (const std::shared_ptr<Element>& held : graph[ref].elements) {
+            const std::shared_ptr<Element> element = held;
+            if (element != nullptr)
+                element->Process(frames, channels);
+        }
+    }
+    // What adding the one end's buffer onto silence gives: the same samples, but a negative zero
+    // turns positive (0 + -0 is +0), and a NaN stays a NaN as the addition leaves it. Four lanes
+    // at a time; each lane's addition is the scalar one.
+    using Lanes = float __attribute__((vector_size(16)));
+    constexpr unsigned kLanes = sizeof(Lanes) / sizeof(float);
+    for (unsigned c = 0; c < channels_; ++c) {
+        float* samples = channels[c];
+        unsigned i = 0;
+        for (; frames - i >= kLanes; i += kLanes) {
+            Lanes lanes;
+            std::memcpy(&lanes, samples + i, sizeof lanes);
+            lanes = Lanes{} + lanes;
+            std::memcpy(samples + i, &lanes, sizeof lanes);
+        }
+        for (; i < frames; ++i)
+            samples[i] = 0.0f + samples[i];
+    }
+}
+
 bool ElementChainProcessor::RunPiece(ElementChain& chain, unsigned frames, float* const* channels)
 {
     ElementChain::Graph& graph = chain.GetGraph();
     if (chain.GetNumNodes() == 0) {
         ReleaseAll(chain);
+        return true;
+    }
+    // A single path would copy the block into one buffer, hand that buffer from node to node and
+    // add it onto the zeroed block: it runs on the block itself instead. Only a prepared processor
+    // does, so that an unprepared one still passes the block through dry, and only on channels that
+    // are all there.
+    if (chain.IsSerialPath() && !pool_.empty() &&
+        std::none_of(channels, channels + channels_, [](const float* channel) { return channel == nullptr; })) {
+        RunSerialPath(chain, frames, channels);
         return true;
     }
 

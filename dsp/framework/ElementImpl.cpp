@@ -9,17 +9,22 @@
 
 namespace DSP {
 
-namespace {
-
 // The block entries an element's class answers with: a class of its own overriding either keeps
 // them, so that its parent calls them rather than running its block directly.
-struct BlockEntries {
+struct ElementImpl::BlockEntries {
     using Process = void (*)(ElementImpl*, unsigned, float* const*);
     using ProcessInput = void (*)(ElementImpl*, unsigned, unsigned, float* const*);
     using MaxBlockSize = unsigned (*)(ElementImpl*);
+    using ShouldProcess = bool (*)(ElementImpl*);
+    using DefersCommandFlush = bool (*)(ElementImpl*);
     Process process;
     ProcessInput processInput;
     MaxBlockSize maxBlockSize;
+    // The framework's own hooks around an element's processing: a class that keeps them has its
+    // in-place processing called straight, without asking or forwarding.
+    ProcessInput processInputInPlace;
+    ShouldProcess shouldProcess;
+    DefersCommandFlush defersCommandFlush;
 
     static BlockEntries Of(ElementImpl& element)
     {
@@ -27,15 +32,22 @@ struct BlockEntries {
 #pragma GCC diagnostic ignored "-Wpmf-conversions"
         return {reinterpret_cast<Process>(element.*(&ElementImpl::Process)),
                 reinterpret_cast<ProcessInput>(element.*(&ElementImpl::ProcessInput)),
-                reinterpret_cast<MaxBlockSize>(element.*(&ElementImpl::GetMaxBlockSize))};
+                reinterpret_cast<MaxBlockSize>(element.*(&ElementImpl::GetMaxBlockSize)),
+                reinterpret_cast<ProcessInput>(element.*(&ElementImpl::ProcessInputInPlace)),
+                reinterpret_cast<ShouldProcess>(element.*(&ElementImpl::ShouldProcess)),
+                reinterpret_cast<DefersCommandFlush>(element.*(&ElementImpl::DefersCommandFlush))};
 #pragma GCC diagnostic pop
     }
     bool operator==(const BlockEntries&) const = default;
+
+    // What ElementImpl's own entries are, taken from the first element while its constructor
+    // runs, before any derived class's overrides are in place.
+    static std::atomic<const BlockEntries*> framework;
 };
 
-// What ElementImpl's own entries are, taken from the first element while its constructor runs,
-// before any derived class's overrides are in place.
-std::atomic<const BlockEntries*> frameworkEntries{nullptr};
+std::atomic<const ElementImpl::BlockEntries*> ElementImpl::BlockEntries::framework{nullptr};
+
+namespace {
 
 void Advance(std::vector<float*>& pointers, unsigned frames)
 {
@@ -63,7 +75,7 @@ ElementImpl::ElementImpl(ElementHost* host, String name, float sampleRate, Chann
         adapters_.push_back(MakeAdapter());
     dryDelayLines_.resize(numInputs_);
     static const BlockEntries own = BlockEntries::Of(*this);
-    frameworkEntries.store(&own, std::memory_order_relaxed);
+    BlockEntries::framework.store(&own, std::memory_order_relaxed);
     UpdateBlockPath();
     ReserveBlockMemory();
 }
@@ -105,7 +117,7 @@ void ElementImpl::AddChild(ElementImpl* child)
     child->parent_ = this;
     // Decided once here: whether ProcessChild may run the child's block without its entry.
     const BlockEntries entries = BlockEntries::Of(*child);
-    const BlockEntries& framework = *frameworkEntries.load(std::memory_order_relaxed);
+    const BlockEntries& framework = *BlockEntries::framework.load(std::memory_order_relaxed);
     child->entersDirectly_ = child->host_ == host_ && child->numInputs_ > 0 &&
                              entries.process == framework.process && entries.processInput == framework.processInput;
     // What a block of the whole tree takes grows with the child; the root's block holds it.
@@ -337,25 +349,38 @@ inline void ElementImpl::RunWhole(unsigned input, unsigned frames, float* const*
     subBlockTiming_ = {streamStart_, streamEnd_};
     currentInputs_ = channels;
     if (process)
-        ProcessInputInPlace(input, frames, channels);
+        RunOwnProcessing(input, frames, channels);
     currentInputs_ = nullptr;
     if (renderPosition_.valid && renderPosition_.advances)
         renderPosition_.samplePosition += frames;
     subBlockFramesDone_ = frames;
 }
 
+void ElementImpl::DecideBlockHooks()
+{
+    // Asked once, at the first block, when the element's class is complete; the framework's own
+    // answer of GetMaxBlockSize on this library's host is the host's field.
+    const BlockEntries entries = BlockEntries::Of(*this);
+    const BlockEntries& framework = *BlockEntries::framework.load(std::memory_order_relaxed);
+    const bool own = ownHost_ != nullptr && ownHost_->AnswersMaxBlockSizeFromField() &&
+                     entries.maxBlockSize == framework.maxBlockSize;
+    maxBlockFromHost_ = own ? MaxBlockFrom::Host : MaxBlockFrom::Element;
+    asksShouldProcess_ = entries.shouldProcess != framework.shouldProcess;
+    ownsInputInPlace_ = entries.processInputInPlace != framework.processInputInPlace;
+    asksDefersFlush_ = entries.defersCommandFlush != framework.defersCommandFlush;
+}
+
 inline unsigned ElementImpl::MaxBlockSizeForBlock()
 {
-    // Whether the class answers GetMaxBlockSize itself is asked once, at the first block, when
-    // the element's class is complete; the framework's own answer on this library's host is the
-    // host's field.
-    if (maxBlockFromHost_ == MaxBlockFrom::Unknown) {
-        const bool own = ownHost_ != nullptr && ownHost_->AnswersMaxBlockSizeFromField() &&
-                         BlockEntries::Of(*this).maxBlockSize ==
-                             frameworkEntries.load(std::memory_order_relaxed)->maxBlockSize;
-        maxBlockFromHost_ = own ? MaxBlockFrom::Host : MaxBlockFrom::Element;
-    }
     return maxBlockFromHost_ == MaxBlockFrom::Host ? ownHost_->GetMaxBlockSizeField() : GetMaxBlockSize();
+}
+
+inline void ElementImpl::RunOwnProcessing(unsigned input, unsigned frames, float* const* channels)
+{
+    if (input == 0 && !ownsInputInPlace_)
+        ProcessInPlace(frames, channels);
+    else
+        ProcessInputInPlace(input, frames, channels);
 }
 
 [[gnu::always_inline]] inline void ElementImpl::RunBlock(unsigned input, unsigned frames, float* const* channels)
@@ -367,7 +392,9 @@ inline unsigned ElementImpl::MaxBlockSizeForBlock()
             FollowActivity();
         return;
     }
-    const bool process = ShouldProcess();
+    if (maxBlockFromHost_ == MaxBlockFrom::Unknown)
+        DecideBlockHooks();
+    const bool process = !asksShouldProcess_ || ShouldProcess();
     if (process)
         resetFlag_ = false;
     if (own != nullptr ? own->IsNewStreamPosition() : host.IsNewStreamPosition()) {
@@ -411,8 +438,13 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     // A chain's mailboxes are flushed once per block, at the top: the flag is read under the lock,
     // and an ancestor sets it only for a block that runs on this thread, around this one.
     bool flushed = parent_ != nullptr && parent_->subtreeFlushed_;
-    if (!flushed && !DefersCommandFlush()) {
-        FlushCommands();
+    if (maxBlockFromHost_ == MaxBlockFrom::Unknown)
+        DecideBlockHooks();
+    if (!flushed && !(asksDefersFlush_ && DefersCommandFlush())) {
+        // Most blocks find nothing posted since the last flush: the mark is read here, without
+        // the call.
+        if (commandsQueued_.load(std::memory_order_acquire))
+            FlushCommands();
         flushed = true;
     }
     struct FlushedForBlock {
@@ -562,7 +594,7 @@ inline void ElementImpl::RunPiece(unsigned input, unsigned frames, float** sideO
     currentInputs_ = subBlockInputs_.data();
     currentSideOutputs_ = sideOutputs;
     if (process)
-        ProcessInputInPlace(input, frames, subBlockInputs_.data());
+        RunOwnProcessing(input, frames, subBlockInputs_.data());
     if (renderPosition_.valid && renderPosition_.advances)
         renderPosition_.samplePosition += frames;
     currentInputs_ = nullptr;
@@ -583,7 +615,7 @@ void ElementImpl::ProcessWholeWithBuses(unsigned input, unsigned frames, float* 
     currentInputs_ = combined;
     currentSideOutputs_ = separate ? combinedOutputs_.data() : nullptr;
     if (process)
-        ProcessInputInPlace(input, frames, combined);
+        RunOwnProcessing(input, frames, combined);
     if (renderPosition_.valid && renderPosition_.advances)
         renderPosition_.samplePosition += frames;
     currentInputs_ = nullptr;

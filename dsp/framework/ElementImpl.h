@@ -254,8 +254,15 @@ private:
     // [processing-thread, under the processing lock, mailboxes flushed] What ProcessInput does
     // after its flush: the block through the element's path.
     void RunBlock(unsigned input, unsigned frames, float* const* channels);
+    struct BlockEntries;
+    // [processing-thread] At the first block, when the element's class is complete: which of the
+    // framework's own answers and hooks the class keeps, so that blocks need not ask them.
+    void DecideBlockHooks();
     // [processing-thread] GetMaxBlockSize, read from the host directly where it is the host's.
     unsigned MaxBlockSizeForBlock();
+    // [processing-thread] ProcessInputInPlace, or ProcessInPlace straight where the class keeps
+    // the framework's forwarding of input 0.
+    void RunOwnProcessing(unsigned input, unsigned frames, float* const* channels);
     // [processing-thread] The host block in one piece, straight from the caller's channels: the
     // element's own processing alone, and with the crossfade's dry side around it.
     void RunWhole(unsigned input, unsigned frames, float* const* channels, bool process);
@@ -319,6 +326,12 @@ private:
     bool entersDirectly_ = false;
     enum class MaxBlockFrom : uint8_t { Unknown, Host, Element };
     MaxBlockFrom maxBlockFromHost_ = MaxBlockFrom::Unknown;
+    // Decided with maxBlockFromHost_: the class answers ShouldProcess itself; it processes input
+    // 0 through a ProcessInputInPlace of its own.
+    bool asksShouldProcess_ = true;
+    bool ownsInputInPlace_ = true;
+    // And the class answers DefersCommandFlush itself.
+    bool asksDefersFlush_ = true;
     // What DelayDry asked GetLatency for, until GetProcessingLatency takes it.
     unsigned dryLatency_ = 0;
     bool dryLatencyFresh_ = false;

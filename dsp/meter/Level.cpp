@@ -106,9 +106,12 @@ void Level::Setup(const LevelConfig& levelConfig)
         for (uint32_t i = 0; i < config_.streamCount; ++i) {
             const String name = String("LevelMeter Stream Level ") + String::Number(i);
             levelDelegates_.push_back(std::make_shared<MeterResultDelegate<LevelResult>>(this, name));
+            levelDelegates_.back()->SetSubscribedStreamCount(subscribedStreams_);
         }
         loudnessDelegate_ = std::make_unique<MeterResultDelegate<LoudnessHistoryResult>>(this, "LevelMeter Loudness");
         surroundDelegate_ = std::make_unique<MeterResultDelegate<SurroundResult>>(this, "LevelMeter Surround Level");
+        loudnessDelegate_->SetSubscribedStreamCount(subscribedStreams_);
+        surroundDelegate_->SetSubscribedStreamCount(subscribedStreams_);
     }
 
     // Made anew in place: a stream holds buffers that neither copy nor move.
@@ -188,11 +191,9 @@ bool Level::ShouldProcess()
 {
     if (!bools_[kEnable] || bools_[kBypass])
         return false;
-    // Without a subscriber nobody would see a measurement: the meter rests.
-    const bool subscribed =
-        loudnessDelegate_->HasSubscribers() || surroundDelegate_->HasSubscribers() ||
-        std::any_of(levelDelegates_.begin(), levelDelegates_.end(), [](const auto& d) { return d->HasSubscribers(); });
-    return subscribed;
+    // Without a subscriber nobody would see a measurement: the meter rests. The streams keep the
+    // count as subscribers come and go.
+    return subscribedStreams_->load() > 0;
 }
 
 void Level::OnReset()

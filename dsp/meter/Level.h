@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -220,6 +221,9 @@ private:
     float kSystemGain_ = 10.0f;
     float lufsTargetGain_ = 1.0f;
 
+    // How many of the streams below have a subscriber; shared with them, which may outlive the
+    // element (a level stream is held by a shared pointer).
+    const std::shared_ptr<std::atomic<int>> subscribedStreams_ = std::make_shared<std::atomic<int>>(0);
     std::vector<std::shared_ptr<MeterResultDelegate<LevelResult>>> levelDelegates_;
     std::unique_ptr<MeterResultDelegate<LoudnessHistoryResult>> loudnessDelegate_;
     std::unique_ptr<MeterResultDelegate<SurroundResult>> surroundDelegate_;

@@ -369,7 +369,8 @@ public:
 
     void Subscribe() override
     {
-        subscribers_.fetch_add(1);
+        if (subscribers_.fetch_add(1) == 0 && subscribedStreams_ != nullptr)
+            subscribedStreams_->fetch_add(1);
         if (shuttle_ == nullptr)
             StartResults();
     }
@@ -383,6 +384,8 @@ public:
         }
         if (before != 1)
             return;
+        if (subscribedStreams_ != nullptr)
+            subscribedStreams_->fetch_sub(1);
         StopShuttle();
         manager_->SendSetup();
     }
@@ -471,6 +474,10 @@ public:
     void SetTakeBackHook(boost::function<void()> hook) { manager_->SetTakeBackHook(std::move(hook)); }
 
     // [any-thread]
+    // [ui-thread, before the first subscription] A count that several streams of one element
+    // share: up when this stream's first subscriber arrives, down when its last one leaves, so that
+    // the element asks one number per block whether anyone listens to it.
+    void SetSubscribedStreamCount(std::shared_ptr<std::atomic<int>> count) { subscribedStreams_ = std::move(count); }
     int GetSubscriberCount() const { return subscribers_.load(); }
     bool HasSubscribers() const { return GetSubscriberCount() > 0; }
 
@@ -515,6 +522,7 @@ private:
     const String name_;
     // Changed on the UI thread while the processing thread reads it.
     std::atomic<int> subscribers_{0};
+    std::shared_ptr<std::atomic<int>> subscribedStreams_;
     uint32_t channelTag_ = 0;
     bool channelSet_ = false;
     uint32_t resultInterval_ = 1;

@@ -241,6 +241,87 @@ TEST_F(ElementChainProcessorTest, TheEndsAreSummedOntoSilenceSampleForSample)
     }
 }
 
+TEST_F(ElementChainProcessorTest, ASerialChainRunsOnTheBlockItself)
+{
+    // Records the channel array it was handed.
+    class Probe : public Affine {
+    public:
+        using Affine::Affine;
+        void Process(unsigned frames, float* const* channels) override
+        {
+            seen = channels == nullptr ? nullptr : channels[0];
+            Affine::Process(frames, channels);
+        }
+        float* seen = nullptr;
+    };
+    ElementChain chain(1);
+    auto first = std::make_shared<Probe>(&host, "A", 2.0f, 0.0f);
+    auto second = std::make_shared<Probe>(&host, "B", 1.0f, 1.0f);
+    chain.AddNode({first}, "A");
+    chain.AddNode({second}, "B");
+    ASSERT_TRUE(chain.IsSerialPath());
+    ElementChainProcessor processor(64, 1);
+    processor.Prepare(kStereo);
+    Block block(4);
+    processor.RunChain(chain, 4, block.Channels());
+    EXPECT_EQ(first->seen, block.left.data());
+    EXPECT_EQ(second->seen, block.left.data());
+    EXPECT_EQ(block.left, (std::vector<float>{3, 5, 7, 9}));
+    ExpectIdle(chain, processor);
+}
+
+TEST_F(ElementChainProcessorTest, AnEditWithoutARebuildRoutesTheGraphAsItStands)
+{
+    // A serial chain A -> B whose edges go without a rebuild has two sources again, summed: left
+    // x goes to 2x + (x + 1). After a rebuild that reconnects them it is serial once more.
+    ElementChain chain(1);
+    Build(chain, {{"A", 2, 0}, {"B", 1, 1}}, {{"A", "B"}});
+    ASSERT_TRUE(chain.IsSerialPath());
+    ElementChainProcessor processor(64, 1);
+    processor.Prepare(kStereo);
+
+    chain.ClearNodeEdges(*chain.FindNode("B"));
+    EXPECT_FALSE(chain.IsSerialPath());
+    Block split(4);
+    processor.RunChain(chain, 4, split.Channels());
+    EXPECT_EQ(split.left, (std::vector<float>{4, 7, 10, 13}));
+
+    ASSERT_TRUE(chain.Connect("A", "B"));
+    EXPECT_TRUE(chain.IsSerialPath());
+    Block serial(4);
+    processor.RunChain(chain, 4, serial.Channels());
+    EXPECT_EQ(serial.left, (std::vector<float>{3, 5, 7, 9}));
+}
+
+TEST_F(ElementChainProcessorTest, OnlyOnePathCountsAsSerial)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::tuple<const char*, float, float>> nodes;
+        std::vector<std::pair<const char*, const char*>> edges;
+        bool serial;
+    };
+    const Case cases[] = {
+        {"no nodes", {}, {}, false},
+        {"one node", {{"A", 1, 0}}, {}, true},
+        {"a path", {{"A", 1, 0}, {"B", 1, 0}, {"C", 1, 0}}, {{"A", "B"}, {"B", "C"}}, true},
+        {"a path given out of order", {{"A", 1, 0}, {"B", 1, 0}, {"C", 1, 0}}, {{"C", "A"}, {"B", "C"}}, true},
+        {"two sources", {{"A", 1, 0}, {"B", 1, 0}}, {}, false},
+        {"a parallel edge", {{"A", 1, 0}, {"B", 1, 0}}, {{"A", "B"}, {"A", "B"}}, false},
+        {"a split", {{"A", 1, 0}, {"B", 1, 0}, {"C", 1, 0}}, {{"A", "B"}, {"A", "C"}}, false},
+        {"a join", {{"A", 1, 0}, {"B", 1, 0}, {"C", 1, 0}}, {{"A", "C"}, {"B", "C"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        elements.clear();
+        ElementChain chain(2);
+        Build(chain, c.nodes, c.edges);
+        EXPECT_EQ(chain.IsSerialPath(), c.serial);
+        // A copy, as the processing side gets, decides the same.
+        EXPECT_EQ(ElementChain(chain).IsSerialPath(), c.serial);
+    }
+}
+
 TEST_F(ElementChainProcessorTest, AnEmptyChainLeavesTheBlockUnchanged)
 {
     ElementChain chain(1);
@@ -375,6 +456,8 @@ TEST_F(ElementChainProcessorTest, RunningAChainAllocatesNothing)
     processor.Prepare(kStereo);
     Block block(64);
     ElementChain emptyChain(1);
+    ElementChain serial(1);
+    Build(serial, {{"U", 2, 0}, {"V", 1, 1}}, {{"U", "V"}});
 
     TestSupport::AllocationCounter counter;
     processor.RunChain(chain, 16, block.Channels());
@@ -382,6 +465,8 @@ TEST_F(ElementChainProcessorTest, RunningAChainAllocatesNothing)
     processor.RunChain(chain, 64, block.Channels());
     processor.RunChain(exhausted, 16, block.Channels());
     processor.RunChain(emptyChain, 16, block.Channels());
+    processor.RunChain(serial, 16, block.Channels());
+    processor.RunChain(serial, 64, block.Channels());
     EXPECT_EQ(counter.Count(), 0u);
 }
 

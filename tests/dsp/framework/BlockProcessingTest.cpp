@@ -994,4 +994,143 @@ TEST(BlockProcessingTest, AChildsBlockInsideItsParentsIsTheOneItsOwnEntryWouldRu
     }
 }
 
+// Answers ShouldProcess itself: as told, counting the questions.
+class AsksWhetherToProcess : public Probe {
+public:
+    using Probe::Probe;
+    bool answer = true;
+    int asked = 0;
+
+protected:
+    bool ShouldProcess() override
+    {
+        ++asked;
+        return answer;
+    }
+};
+
+// Takes its inputs through ProcessInputInPlace of its own, noting each, and processes input 0.
+class TakesItsInputs : public Probe {
+public:
+    using Probe::Probe;
+    std::vector<unsigned> inputs;
+
+protected:
+    void ProcessInputInPlace(unsigned input, unsigned frames, float* const* channels) override
+    {
+        inputs.push_back(input);
+        if (input == 0)
+            ProcessInPlace(frames, channels);
+    }
+};
+
+// A class's own ShouldProcess and ProcessInputInPlace are called at every block, whether the
+// element is entered by itself or run inside its parent's block; the framework's own are not
+// needed to process.
+TEST(BlockProcessingTest, AnElementsOwnHooksAroundItsProcessingAreCalledAtEveryBlock)
+{
+    struct Case {
+        const char* name;
+        bool child;
+    };
+    const Case cases[] = {{"entered by itself", false}, {"inside its parent's block", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHost host;
+        host.busy = true;
+        AsksWhetherToProcess asks(&host);
+        TakesItsInputs takes(&host);
+        Probe plain(&host);
+        asks.gain = takes.gain = plain.gain = 3.0f;
+        Parent asksParent(&host, asks, false);
+        Parent takesParent(&host, takes, false);
+        Parent plainParent(&host, plain, false);
+        if (c.child) {
+            asksParent.AddChild(&asks);
+            takesParent.AddChild(&takes);
+            plainParent.AddChild(&plain);
+        }
+        const auto run = [&](DSP::ElementImpl& element, DSP::ElementImpl& parent) {
+            std::vector<float> samples(8, 1.0f);
+            std::vector<float> second(8, 1.0f);
+            float* channels[] = {samples.data(), second.data()};
+            (c.child ? parent : element).Process(8, channels);
+            return samples.front();
+        };
+        asks.answer = false;
+        EXPECT_EQ(run(asks, asksParent), 1.0f);
+        asks.answer = true;
+        EXPECT_EQ(run(asks, asksParent), 3.0f);
+        EXPECT_EQ(asks.asked, 2);
+        EXPECT_EQ(run(takes, takesParent), 3.0f);
+        EXPECT_EQ(run(takes, takesParent), 3.0f);
+        EXPECT_EQ(takes.inputs, (std::vector<unsigned>{0, 0}));
+        EXPECT_EQ(run(plain, plainParent), 3.0f);
+        EXPECT_EQ(plain.pieces, std::vector<unsigned>{8});
+    }
+}
+
+// Posts a noted command to another element from inside its own block.
+class PostsFromItsBlock : public Child {
+public:
+    PostsFromItsBlock(DSP::ElementHost* host, std::vector<std::string>& log, DSP::ElementImpl& target)
+        : Child(host, log), target_(target)
+    {
+    }
+    const char* post = nullptr;
+
+protected:
+    void ProcessInPlace(unsigned frames, float* const* channels) override
+    {
+        if (post != nullptr)
+            target_.PostCommand(new Noted(log_, post));
+        Child::ProcessInPlace(frames, channels);
+    }
+
+private:
+    DSP::ElementImpl& target_;
+};
+
+// Two root elements of one host block, entered one after the other: a command posted to the second
+// while the first processes runs at the second's entry in the same block, and one posted
+// between blocks at the next; whether the second was a child of another parent or not.
+TEST(BlockProcessingTest, ACommandPostedDuringOneRootsBlockRunsAtTheNextRootsEntry)
+{
+    struct Case {
+        const char* name;
+        bool secondUnderAParent;
+    };
+    const Case cases[] = {{"the second entered by itself", false}, {"the second inside its parent", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHost host;
+        host.busy = true;
+        std::vector<std::string> log;
+        Child second(&host, log);
+        Parent parent(&host, second, false);
+        if (c.secondUnderAParent)
+            parent.AddChild(&second);
+        PostsFromItsBlock first(&host, log, second);
+        DSP::ElementImpl& secondRoot = c.secondUnderAParent ? static_cast<DSP::ElementImpl&>(parent) : second;
+
+        std::vector<float> samples(4, 1.0f);
+        std::vector<float> secondChannel(4, 1.0f);
+        float* channels[] = {samples.data(), secondChannel.data()};
+        const auto hostBlock = [&] {
+            log.push_back("block");
+            first.Process(4, channels);
+            secondRoot.Process(4, channels);
+        };
+        first.post = "posted inside";
+        hostBlock();
+        first.post = nullptr;
+        second.PostCommand(new Noted(log, "posted between"));
+        hostBlock();
+        EXPECT_EQ(log, (std::vector<std::string>{"block", "child 4", "posted inside", "child 4", "block",
+                                                 "child 4", "posted between", "child 4"}));
+        parent.DrainCommands();
+        second.DrainCommands();
+    }
+}
+
 }  // namespace

@@ -145,6 +145,57 @@ TEST(LevelMeterResults, DisabledBypassedOrUnsubscribedTheMeterRests)
     }
 }
 
+TEST(LevelMeterResults, TheMeterMeasuresWhileAnyStreamHasASubscriber)
+{
+    // Subscriptions (+) and unsubscriptions (-) of the streams L0, L1 (levels), LU (loudness) and
+    // SU (surround), then whether the next block is measured.
+    enum Stream { L0, L1, LU, SU };
+    struct Step {
+        Stream stream;
+        bool subscribe;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        bool measures;
+    };
+    const Case cases[] = {
+        {"none", {}, false},
+        {"the second level stream", {{L1, true}}, true},
+        {"loudness alone", {{LU, true}}, true},
+        {"surround alone", {{SU, true}}, true},
+        {"one of two left", {{LU, true}, {L1, true}, {LU, false}}, true},
+        {"both gone", {{LU, true}, {L1, true}, {LU, false}, {L1, false}}, false},
+        {"two subscribers of one stream, one left", {{SU, true}, {SU, true}, {SU, false}}, true},
+        {"two subscribers of one stream, both gone", {{SU, true}, {SU, true}, {SU, false}, {SU, false}}, false},
+        {"an extra unsubscription counts for nothing", {{L0, false}, {L0, false}, {LU, true}}, true},
+        {"an extra unsubscription leaves nobody", {{LU, true}, {LU, false}, {LU, false}, {L0, false}}, false},
+        {"again after all had gone", {{L1, true}, {L1, false}, {L0, true}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelFixture f;
+        f.sentry.reset();  // the fixture's subscriber to L0
+        DSP::Meter::MeterResultDelegateBase* streams[] = {&f.meter.GetLevelDelegate(0), &f.meter.GetLevelDelegate(1),
+                                                          &f.meter.GetLoudnessDelegate(),
+                                                          &f.meter.GetSurroundDelegate()};
+        for (const Step& step : c.steps) {
+            if (step.subscribe)
+                streams[step.stream]->Subscribe();
+            else
+                streams[step.stream]->Unsubscribe();
+        }
+        const uint64_t samples = f.Stream().sampleCount;
+        f.Run(std::vector<float>(256, 0.5f));
+        EXPECT_EQ(f.Stream().sampleCount, c.measures ? samples + 256 : samples);
+        // Every subscription goes before the meter does.
+        for (const Step& step : c.steps) {
+            if (step.subscribe)
+                streams[step.stream]->Unsubscribe();
+        }
+    }
+}
+
 TEST(LevelMeterResults, StreamsArePublishedUnderTheirNames)
 {
     LevelFixture f;
