@@ -47,7 +47,7 @@ struct HeaderBytes {
 void PackBuffer(Packer& packer, const DSP::MultichannelBuffer& buffer)
 {
     const uint32_t channels = buffer.GetNumChannels();
-    const std::vector<float>& storage = buffer.GetStorage();
+    const DSP::MultichannelBuffer::Storage& storage = buffer.GetStorage();
     const std::size_t capacity = buffer.GetCapacity();
     // A frame count beyond the capacity would read past the channels' storage.
     const std::size_t frames = std::min<std::size_t>(buffer.GetNumFrames(), capacity);

@@ -12,7 +12,7 @@
 #include "dsp/crossover/LinearPhaseDesign.h"
 #include "dsp/framework/DSPCommand.h"
 #include "dsp/framework/ElementDispatcher.h"
-#include "dsp/framework/ZeroPageAllocator.h"
+#include "dsp/layouts/ZeroPageAllocator.h"
 
 class Fir;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "dsp/framework/ZeroPageAllocator.h"
+#include "dsp/layouts/ZeroPageAllocator.h"
 
 namespace DSP {
 

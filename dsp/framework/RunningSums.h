@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "dsp/framework/ZeroPageAllocator.h"
+#include "dsp/layouts/ZeroPageAllocator.h"
 
 // A windowed sum over the last N values whose weights taper from 1 (the newest) to w (the
 // oldest): sum of x[n-k] (1 - e)^k over k < N with e = 1 - w^(1/N). It is the difference of two

@@ -40,7 +40,7 @@ MultichannelBuffer& MultichannelBuffer::operator=(MultichannelBuffer&& other) no
     // source too.
     other.capacity_ = 0;
     other.frames_ = 0;
-    std::vector<float>().swap(other.storage_);
+    Storage().swap(other.storage_);
     other.UpdateChannelPointers();
     return *this;
 }
@@ -50,7 +50,7 @@ void MultichannelBuffer::Reserve(uint32_t frames)
     if (capacity_ >= frames)
         return;
     const uint32_t oldCapacity = capacity_;
-    std::vector<float> kept;
+    Storage kept;
     std::vector<std::span<float>> keptSpans;
     if (frames_ > 0) {
         kept = std::move(storage_);
@@ -59,7 +59,9 @@ void MultichannelBuffer::Reserve(uint32_t frames)
         spans_.clear();
     }
     capacity_ = frames;
-    storage_.assign(static_cast<size_t>(channels_) * frames, 0.0f);
+    // Always a new block, never the old one grown in place: the allocator leaves new elements as
+    // the block gives them, which only a fresh block gives as zero.
+    Storage(static_cast<size_t>(channels_) * frames).swap(storage_);
     UpdateChannelPointers();
     // Frames in use are not checked against the capacity when they are set; a channel never
     // gives more than its own old place, so an overstated count cannot read past the old storage.

@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "dsp/layouts/ZeroPageAllocator.h"
+
 namespace DSP {
 
 namespace multichannel_buffer_detail {
@@ -26,6 +28,10 @@ public:
 // buffer (or until the buffer is moved); never resize it on the processing thread.
 class MultichannelBuffer {
 public:
+    // Fresh storage comes zeroed from the system and is not written until a channel is: a buffer
+    // sized for the host's largest block costs no clearing, and no pages, for frames never used.
+    using Storage = std::vector<float, ZeroPageAllocator<float>>;
+
     // [ui-thread] Zeroed channels of `frames` frames each.
     MultichannelBuffer(uint32_t channels, uint32_t frames);
     // The copy and the moved-to buffer point into their own storage.
@@ -49,13 +55,13 @@ public:
     uint32_t GetNumFrames() const { return frames_; }
     float* const* GetChannelPointers() { return pointers_.data(); }
     const std::vector<std::span<float>>& GetChannelSpans() const { return spans_; }
-    const std::vector<float>& GetStorage() const { return storage_; }
+    const Storage& GetStorage() const { return storage_; }
 
 private:
     uint32_t channels_;
     uint32_t capacity_ = 0;
     uint32_t frames_ = 0;
-    std::vector<float> storage_;
+    Storage storage_;
     std::vector<float*> pointers_;
     std::vector<std::span<float>> spans_;
 };

@@ -165,4 +165,36 @@ TEST(LibraryFootprint, ProcessNeedsNoLibraryOfTheEditorAndTheEditorSaysWhichIsMi
     }
 }
 
+// A build that links FFTW from its archives carries it inside the library (and pellux-host):
+// `process` runs as before, byte for byte, with every shared FFTW library made unloadable, so
+// the loader neither opens nor binds any of them at start-up.
+TEST(LibraryFootprint, ProcessNeedsNoSharedFFTWWhenItIsLinkedIn)
+{
+    if (!QX_FFTW_LINKED_IN)
+        GTEST_SKIP() << "this build links the shared FFTW libraries (QX_STATIC_FFTW is off or finds no archives)";
+    TestSupport::ScratchFolder scratch("qx-footprint-fftw");
+    const std::string input = scratch.File("in.wav").string();
+    ASSERT_EQ(HostTest::RunProgram(QX_TEST_SIGNAL, {input, "0.2"}).exitCode, 0);
+    TestSupport::ScratchFolder hidden("qx-footprint-nofftw");
+    const std::string withoutFFTW = HideLibraries(
+        hidden, {"libfftw3f.so.3", "libfftw3.so.3", "libfftw3f_threads.so.3", "libfftw3_threads.so.3"});
+    // The digital crossover is the one that plans its transforms while the instance is made.
+    for (const char* type : {"0", "1", "2"}) {
+        SCOPED_TRACE(type);
+        const std::vector<std::string> settings = {"--set", "Width=50", "--set", std::string("Crossover Type=") + type};
+        std::vector<std::string> plainArguments = {"process", input, scratch.File("expected.wav").string()};
+        plainArguments.insert(plainArguments.end(), settings.begin(), settings.end());
+        const HostTest::Outcome plain = HostTest::RunHost(plainArguments);
+        ASSERT_EQ(plain.exitCode, 0) << plain.err;
+        std::vector<std::string> arguments = {"process", input, scratch.File("out.wav").string()};
+        arguments.insert(arguments.end(), settings.begin(), settings.end());
+        const HostTest::Outcome run = HostTest::RunProgram(QX_PELLUX_HOST, arguments, "", {withoutFFTW});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string written = ReadFile(scratch.File("out.wav")), reference = ReadFile(scratch.File("expected.wav"));
+        const size_t data = reference.find("data");
+        ASSERT_NE(data, std::string::npos);
+        EXPECT_EQ(written.substr(std::min(data, written.size())), reference.substr(data));
+    }
+}
+
 }  // namespace

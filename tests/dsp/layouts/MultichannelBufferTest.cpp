@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -39,7 +40,8 @@ TEST(MultichannelBufferTest, ConstructionGivesZeroedChannelsOneCapacityApart)
     DSP::MultichannelBuffer buffer(2, 480);
     EXPECT_EQ(buffer.GetCapacity(), 480u);
     EXPECT_EQ(buffer.GetNumFrames(), 480u);
-    EXPECT_EQ(buffer.GetStorage(), std::vector<float>(960, 0.0f));
+    EXPECT_EQ(buffer.GetStorage().size(), 960u);
+    EXPECT_TRUE(std::ranges::all_of(buffer.GetStorage(), [](float v) { return v == 0.0f; }));
     ExpectLaidOut(buffer);
 }
 
@@ -53,6 +55,35 @@ TEST(MultichannelBufferTest, GrowingKeepsEachChannelsSamplesAtItsNewStart)
     ExpectFilled(buffer, 480);
     EXPECT_EQ(buffer.GetChannelPointers()[0][480], 0.0f) << "new storage is zero";
     EXPECT_EQ(buffer.GetChannelPointers()[1][1023], 0.0f);
+}
+
+// Storage that was written and then left unused (no frames in use) is not what a larger Reserve
+// hands out again: the new room reads as zero whether the block is small enough for the heap or
+// large enough to be mapped, and whether or not the heap had just been dirtied.
+TEST(MultichannelBufferTest, GrowingWithoutFramesInUseGivesZeroedStorage)
+{
+    struct Case {
+        uint32_t channels;
+        uint32_t frames;
+        uint32_t grownTo;
+    };
+    for (const Case& c : {Case{2, 16, 64}, Case{2, 1024, 4096}, Case{8, 4096, 32768}, Case{1, 3, 5}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " x " << c.frames << " -> " << c.grownTo);
+        DSP::MultichannelBuffer buffer(c.channels, c.frames);
+        FillChannels(buffer);
+        buffer.SetFrames(0);
+        buffer.UpdateChannelPointers();
+        {
+            // Freed heap memory full of non-zero floats, for a heap block to be carved from.
+            std::vector<float> dirty(static_cast<size_t>(c.channels) * c.grownTo, 7.0f);
+        }
+        buffer.Reserve(c.grownTo);
+        buffer.SetFrames(c.grownTo);
+        buffer.UpdateChannelPointers();
+        ExpectLaidOut(buffer);
+        EXPECT_EQ(buffer.GetStorage().size(), static_cast<size_t>(c.channels) * c.grownTo);
+        EXPECT_TRUE(std::ranges::all_of(buffer.GetStorage(), [](float v) { return v == 0.0f; }));
+    }
 }
 
 TEST(MultichannelBufferTest, ReservingNoMoreThanTheCapacityMovesNothing)
