@@ -9,7 +9,7 @@
 #include "dsp/framework/RunningExp.h"
 #include "dsp/framework/RunningHanns.h"
 #include "dsp/framework/RunningSums.h"
-#include "dsp/framework/ZeroPageAllocator.h"
+#include "dsp/layouts/ZeroPageAllocator.h"
 #include "dsp/meter/LevelResults.h"
 #include "dsp/meter/PeakUpsampler.h"
 

@@ -7,7 +7,7 @@
 
 #include "dsp/framework/ElementDispatcher.h"
 #include "dsp/framework/RunningExp.h"
-#include "dsp/framework/ZeroPageAllocator.h"
+#include "dsp/layouts/ZeroPageAllocator.h"
 #include "dsp/meter/DataStreamResult.h"
 #include "dsp/meter/MeterResultDelegate.h"
 #include "dsp/meter/PhaseMeterResults.h"

@@ -39,6 +39,15 @@ struct Received {
     uint64_t time = 0;
 };
 
+// The four spectra of two deliveries, sample for sample.
+void ExpectSameSpectra(const Received& got, const Received& expected)
+{
+    EXPECT_EQ(got.mid, expected.mid);
+    EXPECT_EQ(got.side, expected.side);
+    EXPECT_EQ(got.left, expected.left);
+    EXPECT_EQ(got.right, expected.right);
+}
+
 // An analyser with a subscriber that copies what it receives, fed with per-channel signals.
 class Subscribed {
 public:
@@ -353,10 +362,9 @@ TEST(SpectrumResults, NonFiniteSamplesCountAsSilence)
             ASSERT_EQ(poisoned.received.size(), clean.received.size());
             for (size_t k = 0; k < clean.received.size(); ++k) {
                 SCOPED_TRACE(k);
-                ASSERT_EQ(poisoned.received[k].mid, clean.received[k].mid);
-                ASSERT_EQ(poisoned.received[k].side, clean.received[k].side);
-                ASSERT_EQ(poisoned.received[k].left, clean.received[k].left);
-                ASSERT_EQ(poisoned.received[k].right, clean.received[k].right);
+                ExpectSameSpectra(poisoned.received[k], clean.received[k]);
+                if (HasFailure())
+                    return;
             }
             EXPECT_GT((stereoSet ? poisoned.received.back().left : poisoned.received.back().mid)[50], 0.1f);
         }
@@ -425,10 +433,9 @@ TEST(SpectrumResults, ALateFirstSubscriberReadsWhatOneFromTheStartRead)
         ASSERT_EQ(late.received.size(), fromStart.received.size());
         for (size_t k = 0; k < fromStart.received.size(); ++k) {
             SCOPED_TRACE(k);
-            ASSERT_EQ(late.received[k].mid, fromStart.received[k].mid);
-            ASSERT_EQ(late.received[k].side, fromStart.received[k].side);
-            ASSERT_EQ(late.received[k].left, fromStart.received[k].left);
-            ASSERT_EQ(late.received[k].right, fromStart.received[k].right);
+            ExpectSameSpectra(late.received[k], fromStart.received[k]);
+            if (HasFailure())
+                return;
             EXPECT_EQ(late.received[k].bands, fromStart.received[k].bands);
             EXPECT_EQ(late.received[k].time - arrival, fromStart.received[k].time);
         }
