@@ -55,8 +55,8 @@ std::unique_ptr<ComplexFFTSetup> ComplexFFTSetup::Create(int order, int flag, in
 
 ComplexFFTSetup::~ComplexFFTSetup()
 {
-    // Only the plans go: FFTW's planner belongs to the whole process, and the host or another
-    // plug-in may still hold plans made with it, so it is never cleaned up from here.
+    // Only the plans go: the planner is released, if at all, when the library unloads, after
+    // every plan (FFTSupport.cpp).
     std::lock_guard<std::mutex> planner(PlannerMutex());
     for (fftw_plan plan : {forward_, inverse_}) {
         if (plan != nullptr)

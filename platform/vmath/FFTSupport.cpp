@@ -8,17 +8,38 @@
 
 namespace VMath {
 
-std::mutex& PlannerMutex()
-{
-    // Another library in the host's process (another plug-in) may plan with FFTW while we do, and
-    // knows nothing of our lock: FFTW's own planner lock covers that. It must be in place before
-    // the first plan of either precision, and every plan of ours is made under this lock.
-    static const bool plannerThreadSafe = [] {
+namespace {
+
+// FFTW's planner, made thread-safe before the first plan of either precision: another library in
+// the host's process (another plug-in) may plan with a shared FFTW while we do, and knows nothing
+// of our lock; FFTW's own planner lock covers that. Where FFTW is linked into this library the
+// planner and its recorded answers are ours alone, and they go when the library unloads or the
+// process exits, so that a host that loads and unloads the library keeps none of its memory. That
+// comes after every plan of ours is destroyed: the plan caches are made after this owner, under
+// its lock, and so are destroyed before it. A shared planner stays, since others may hold plans.
+class PlannerOwner {
+public:
+    PlannerOwner()
+    {
         fftw_make_planner_thread_safe();
         fftwf_make_planner_thread_safe();
-        return true;
-    }();
-    static_cast<void>(plannerThreadSafe);
+    }
+    PlannerOwner(const PlannerOwner&) = delete;
+    PlannerOwner& operator=(const PlannerOwner&) = delete;
+    ~PlannerOwner()
+    {
+        if constexpr (QX_FFTW_LINKED_IN != 0) {
+            fftw_cleanup();
+            fftwf_cleanup();
+        }
+    }
+};
+
+}  // namespace
+
+std::mutex& PlannerMutex()
+{
+    static PlannerOwner owner;
     static std::mutex mutex;
     return mutex;
 }
