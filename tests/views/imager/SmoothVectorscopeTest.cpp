@@ -14,8 +14,8 @@
 #include "tests/views/meters/MeterTestSupport.h"
 #include "tests/views/meters/ScopeWindow.h"
 #include "ui/graphics/MemoryDrawContext.h"
-#include "views/imager/SmoothVectorscope.h"
 #include "ui/platform/DIBSection.h"
+#include "views/imager/SmoothVectorscope.h"
 
 namespace UI {
 namespace {
@@ -28,6 +28,20 @@ const String kStream("SmoothNDimAudioDataStream 0");
 
 // (left, right) of frame n.
 using Signal = std::pair<float, float> (*)(int64_t);
+
+// A scope of a size of its own on a frame, fed by a fake streamer.
+struct SizedScope {
+    SizedScope(int32_t w, int32_t h) : scope(&f.frame, nullptr, "Vectorscope", kRate, 2, {kStream})
+    {
+        scope.SetBounds(0, 0, w, h);
+        scope.Layout();
+        scope.GetReceiver().SetResultDelegate(&provider);
+    }
+
+    TestSupport::FrameOnCanvas f;
+    MeterUITest::FakeProvider<DataStreamResult> provider{"Streamer"};
+    SmoothVectorscope scope;
+};
 
 struct ScopeFixture : ::testing::Test {
     ScopeFixture()
@@ -491,12 +505,9 @@ TEST(SmoothVectorscopePicture, ThePolarGuideShowsAtEverySize)
             for (const bool withSamples : {false, true}) {
                 SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " at scale " << scale
                                                 << (withSamples ? ", with silence" : ", without samples"));
-                TestSupport::FrameOnCanvas f;
-                MeterUITest::FakeProvider<DataStreamResult> provider{"Streamer"};
-                SmoothVectorscope scope(&f.frame, nullptr, "Vectorscope", kRate, 2, {kStream});
-                scope.SetBounds(0, 0, c.w, c.h);
-                scope.Layout();
-                scope.GetReceiver().SetResultDelegate(&provider);
+                SizedScope sized(c.w, c.h);
+                SmoothVectorscope& scope = sized.scope;
+                MeterUITest::FakeProvider<DataStreamResult>& provider = sized.provider;
                 OffscreenMemoryDrawContext layer{String("Vectorscope Animation")};
                 layer.Resize(Size(c.w, c.h), scale);
                 layer.Clear();
@@ -516,12 +527,12 @@ TEST(SmoothVectorscopePicture, ThePolarGuideShowsAtEverySize)
                 const float base = static_cast<float>(c.h / 2) + radius / 2.0f;
                 const float diagonal = radius / std::sqrt(2.0f);
                 const std::pair<float, float> guide[] = {
-                    {cx, base - radius},                                   // the arc's top
-                    {cx - diagonal, base - diagonal},                      // the arc at 45 degrees
-                    {cx + radius * 0.5f, base - radius * 0.8660254f},      // the arc at 30 degrees
-                    {cx - diagonal / 2.0f, base - diagonal / 2.0f},        // the left line
-                    {cx + diagonal / 2.0f, base - diagonal / 2.0f},        // the right line
-                    {cx - radius * 0.75f, base},                           // the base line
+                    {cx, base - radius},                               // the arc's top
+                    {cx - diagonal, base - diagonal},                  // the arc at 45 degrees
+                    {cx + radius * 0.5f, base - radius * 0.8660254f},  // the arc at 30 degrees
+                    {cx - diagonal / 2.0f, base - diagonal / 2.0f},    // the left line
+                    {cx + diagonal / 2.0f, base - diagonal / 2.0f},    // the right line
+                    {cx - radius * 0.75f, base},                       // the base line
                     {cx + radius * 0.75f, base},
                 };
                 const std::shared_ptr<Native::DIBSection> section = layer.GetDIBSection();
@@ -535,8 +546,9 @@ TEST(SmoothVectorscopePicture, ThePolarGuideShowsAtEverySize)
                         for (int32_t dx = -2; dx <= 2; ++dx) {
                             const int32_t sx = std::clamp(px + dx, 0, section->width - 1);
                             const int32_t sy = std::clamp(py + dy, 0, section->height - 1);
-                            const uint32_t p = section->pixels[static_cast<size_t>(sy) * static_cast<size_t>(section->stride) +
-                                                               static_cast<size_t>(sx)];
+                            const uint32_t p =
+                                section->pixels[static_cast<size_t>(sy) * static_cast<size_t>(section->stride) +
+                                                static_cast<size_t>(sx)];
                             drawn = drawn || ((p >> 16) & 0xFFu) > 0x20u;
                         }
                     EXPECT_TRUE(drawn) << "no guide near " << x << ", " << y;
@@ -558,12 +570,9 @@ TEST(SmoothVectorscopePicture, TheDotsAreWhatCairosFillsOfTheSameCellsDraw)
     const Case cases[] = {{300, 200, 1.0f}, {301, 150, 1.0f}, {300, 200, 2.0f}, {421, 229, 2.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " at scale " << c.scale);
-        TestSupport::FrameOnCanvas f;
-        MeterUITest::FakeProvider<DataStreamResult> provider{"Streamer"};
-        SmoothVectorscope scope(&f.frame, nullptr, "Vectorscope", kRate, 2, {kStream});
-        scope.SetBounds(0, 0, c.w, c.h);
-        scope.Layout();
-        scope.GetReceiver().SetResultDelegate(&provider);
+        SizedScope sized(c.w, c.h);
+        SmoothVectorscope& scope = sized.scope;
+        MeterUITest::FakeProvider<DataStreamResult>& provider = sized.provider;
         scope.SetUIntProperty("Meter Color 0", 0xFF3A9BE2u);
         OffscreenMemoryDrawContext drawn{String("Vectorscope Animation")};
         drawn.Resize(Size(c.w, c.h), c.scale);
