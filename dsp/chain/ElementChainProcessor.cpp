@@ -108,16 +108,22 @@ bool ElementChainProcessor::Route(ElementChain::Node& node, ElementChain::Node& 
     return true;
 }
 
+void ElementChainProcessor::RunNode(ElementChain::Node& node, unsigned frames, float* const* channels)
+{
+    for (const std::shared_ptr<Element>& held : node.elements) {
+        // Copied (a reference count, no allocation) so that the element outlives its call even
+        // if the node's list is the last owner.
+        const std::shared_ptr<Element> element = held;
+        if (element != nullptr)
+            element->Process(frames, channels);
+    }
+}
+
 void ElementChainProcessor::RunSerialPath(ElementChain& chain, unsigned frames, float* const* channels)
 {
     ElementChain::Graph& graph = chain.GetGraph();
-    for (const ElementChain::NodeRef ref : chain.GetProcessingOrder()) {
-        for (const std::shared_ptr<Element>& held : graph[ref].elements) {
-            const std::shared_ptr<Element> element = held;
-            if (element != nullptr)
-                element->Process(frames, channels);
-        }
-    }
+    for (const ElementChain::NodeRef ref : chain.GetProcessingOrder())
+        RunNode(graph[ref], frames, channels);
     // What adding the one end's buffer onto silence gives: the same samples, but a negative zero
     // turns positive (0 + -0 is +0), and a NaN stays a NaN as the addition leaves it. Four lanes
     // at a time; each lane's addition is the scalar one.
@@ -171,13 +177,7 @@ bool ElementChainProcessor::RunPiece(ElementChain& chain, unsigned frames, float
             node.currentBuffer = buffer->channelPointers.data();
         }
 
-        for (const std::shared_ptr<Element>& held : node.elements) {
-            // Copied (a reference count, no allocation) so that the element outlives its call
-            // even if the node's list is the last owner.
-            const std::shared_ptr<Element> element = held;
-            if (element != nullptr)
-                element->Process(frames, node.currentBuffer);
-        }
+        RunNode(node, frames, node.currentBuffer);
 
         const auto successors = boost::out_degree(ref, graph);
         if (successors == 0)

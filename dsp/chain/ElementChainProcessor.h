@@ -53,6 +53,8 @@ private:
     // was free for the copy.
     bool Route(ElementChain::Node& node, ElementChain::Node& successor, unsigned frames, bool copy);
     void ReleaseAll(ElementChain& chain);
+    // [processing-thread] The node's elements in turn, on `channels`.
+    static void RunNode(ElementChain::Node& node, unsigned frames, float* const* channels);
     // One piece through a chain whose nodes form a single path, in the block's own channels.
     void RunSerialPath(ElementChain& chain, unsigned frames, float* const* channels);
 

@@ -217,7 +217,7 @@ private:
     // Band k, channel c at (k * channels + c) * maxBlock. Sized for the Digital type's largest
     // fixed block whatever the type, so their pages stay unwritten (zero pages, made once, never
     // grown) until a block reaches them: a block of a few hundred frames touches the first few.
-    using ZeroBuffer = std::vector<float, ZeroPageAllocator<float>>;
+    using ZeroBuffer = ZeroedVector<float>;
     ZeroBuffer bandBuffer_;
     ZeroBuffer previousBuffer_;
     std::vector<float*> busPointers_;

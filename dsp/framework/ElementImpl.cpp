@@ -118,8 +118,8 @@ void ElementImpl::AddChild(ElementImpl* child)
     // Decided once here: whether ProcessChild may run the child's block without its entry.
     const BlockEntries entries = BlockEntries::Of(*child);
     const BlockEntries& framework = *BlockEntries::framework.load(std::memory_order_relaxed);
-    child->entersDirectly_ = child->host_ == host_ && child->numInputs_ > 0 &&
-                             entries.process == framework.process && entries.processInput == framework.processInput;
+    child->entersDirectly_ = child->host_ == host_ && child->numInputs_ > 0 && entries.process == framework.process &&
+                             entries.processInput == framework.processInput;
     // What a block of the whole tree takes grows with the child; the root's block holds it.
     ElementImpl* root = this;
     while (root->parent_ != nullptr)
@@ -441,10 +441,7 @@ void ElementImpl::ProcessInput(unsigned input, unsigned frames, float* const* ch
     if (maxBlockFromHost_ == MaxBlockFrom::Unknown)
         DecideBlockHooks();
     if (!flushed && !(asksDefersFlush_ && DefersCommandFlush())) {
-        // Most blocks find nothing posted since the last flush: the mark is read here, without
-        // the call.
-        if (commandsQueued_.load(std::memory_order_acquire))
-            FlushCommands();
+        FlushCommands();
         flushed = true;
     }
     struct FlushedForBlock {
@@ -743,11 +740,12 @@ void ElementImpl::MarkIfQueued()
         element->commandsQueued_.store(true, std::memory_order_release);
 }
 
-void ElementImpl::FlushCommands()
+void ElementImpl::FlushQueuedCommands()
 {
-    // Most blocks find nothing posted: a plain load spares them the exchange's locked write.
-    // Cleared before the mailboxes are read, so that a post meanwhile marks the tree again.
-    if (!commandsQueued_.load(std::memory_order_acquire) || !commandsQueued_.exchange(false, std::memory_order_acq_rel))
+    // Most blocks find nothing posted: FlushCommands's plain load spares them the exchange's
+    // locked write. Cleared before the mailboxes are read, so that a post meanwhile marks the tree
+    // again.
+    if (!commandsQueued_.exchange(false, std::memory_order_acq_rel))
         return;
     bool left = false;
     for (ElementImpl* child : children_) {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "dsp/layouts/MultichannelBufferView.h"
 #include "dsp/framework/CommandMailbox.h"
 #include "dsp/framework/CrossfadeDelayLine.h"
 #include "dsp/framework/CrossfadeRamp.h"
@@ -16,6 +15,7 @@
 #include "dsp/framework/FixedBlockAdapter.h"
 #include "dsp/framework/Region.h"
 #include "dsp/framework/RenderPosition.h"
+#include "dsp/layouts/MultichannelBufferView.h"
 
 namespace DSP {
 
@@ -57,8 +57,12 @@ public:
 
     // [processing-thread, under the processing lock] Runs the locked step of every queued command,
     // children first; never blocks, never allocates. A subtree where nothing was left queued is
-    // passed over.
-    void FlushCommands();
+    // passed over, with one load of its mark, here in the caller.
+    void FlushCommands()
+    {
+        if (commandsQueued_.load(std::memory_order_acquire))
+            FlushQueuedCommands();
+    }
 
     // [any-thread, under the processing lock] Every adapter whose size differs gets the new one and restarts.
     void SetFixedBlockSize(unsigned blockSize);
@@ -239,6 +243,8 @@ protected:
 private:
     // [ui-thread] Marks this element and the ones above it when its mailbox kept a command queued.
     void MarkIfQueued();
+    // [processing-thread, under the processing lock] FlushCommands of a subtree found marked.
+    void FlushQueuedCommands();
     friend class RegionRenderer;
 
     std::unique_ptr<FixedBlockAdapter> MakeAdapter() const;

@@ -49,7 +49,7 @@ private:
 
     bool primed_ = false;
     uint32_t position_ = 0;
-    std::vector<T, DSP::ZeroPageAllocator<T>> ring_;
+    DSP::ZeroedVector<T> ring_;
     T initialValue_ = 0;
     T leak_ = 0;
     // (1 - leak)^N, the weight with which a value leaves the window; equals w.

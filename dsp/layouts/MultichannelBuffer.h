@@ -30,7 +30,7 @@ class MultichannelBuffer {
 public:
     // Fresh storage comes zeroed from the system and is not written until a channel is: a buffer
     // sized for the host's largest block costs no clearing, and no pages, for frames never used.
-    using Storage = std::vector<float, ZeroPageAllocator<float>>;
+    using Storage = ZeroedVector<float>;
 
     // [ui-thread] Zeroed channels of `frames` frames each.
     MultichannelBuffer(uint32_t channels, uint32_t frames);

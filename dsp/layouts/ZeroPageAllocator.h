@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace DSP {
 
@@ -46,8 +47,8 @@ struct ZeroPages {
 };
 
 // Storage for rings and buffers that start at zero: ZeroPages, and value-initialisation left
-// out, so that storage of zeros is not written at all until it is used. Growing such a vector in place would
-// leave old values in the new room: it is only ever grown from empty.
+// out, so that storage of zeros is not written at all until it is used. Growing such a vector in
+// place would leave old values in the new room: it is only ever grown from empty.
 template <typename T>
 struct ZeroPageAllocator {
     using value_type = T;
@@ -73,5 +74,9 @@ struct ZeroPageAllocator {
         return true;
     }
 };
+
+// A vector of zeros that costs no clearing and no pages until it is written (ZeroPageAllocator).
+template <typename T>
+using ZeroedVector = std::vector<T, ZeroPageAllocator<T>>;
 
 }  // namespace DSP

@@ -29,7 +29,7 @@ struct LoudnessState {
     std::vector<float> channelMomentary, channelShortTerm;
     // Bin k counts the chunks whose loudness rounded to k / 40 - 70 dB. Zeroed pages from the
     // system, made anew at set-up: a meter that never measures never writes them.
-    using Histogram = std::vector<uint64_t, DSP::ZeroPageAllocator<uint64_t>>;
+    using Histogram = DSP::ZeroedVector<uint64_t>;
     Histogram momentaryHistogram, shortTermHistogram, dialogueHistogram;
     // A chunk entered a histogram since they were last cleared; until then they hold zeros.
     bool histogramsFilled = false;

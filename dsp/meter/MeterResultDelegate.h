@@ -473,11 +473,11 @@ public:
     // processing lock whenever the pool is taken back, before any set-up function runs again.
     void SetTakeBackHook(boost::function<void()> hook) { manager_->SetTakeBackHook(std::move(hook)); }
 
-    // [any-thread]
     // [ui-thread, before the first subscription] A count that several streams of one element
     // share: up when this stream's first subscriber arrives, down when its last one leaves, so that
     // the element asks one number per block whether anyone listens to it.
     void SetSubscribedStreamCount(std::shared_ptr<std::atomic<int>> count) { subscribedStreams_ = std::move(count); }
+    // [any-thread]
     int GetSubscriberCount() const { return subscribers_.load(); }
     bool HasSubscribers() const { return GetSubscriberCount() > 0; }
 

@@ -133,7 +133,7 @@ private:
     RunningExps<double> balanceAverages_;
     // Sized for the host's largest block, which short blocks never fill: zeroed pages from the
     // system, resident only where a block writes them.
-    using ZeroFloats = std::vector<float, ZeroPageAllocator<float>>;
+    using ZeroFloats = ZeroedVector<float>;
     // A block with a NaN or infinite sample is measured from this copy, where they are 0: channel
     // by channel, the host's largest block each.
     ZeroFloats clean_;

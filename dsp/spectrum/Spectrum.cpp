@@ -168,9 +168,27 @@ int32_t Spectrum::GetUseCount(unsigned analysis) const
 }
 
 // Band spectra always analyse the longest frames.
+uint32_t Spectrum::EffectiveWindowIndex(uint32_t type, uint32_t windowSizeIndex)
+{
+    return type != kLinearType ? kLargestWindowIndex : std::min(windowSizeIndex, 4u);
+}
+
+AnalysisSettings Spectrum::MakeSettings(uint32_t type, uint32_t averageIndex, uint32_t effectiveWindowIndex,
+                                        uint32_t windowType, uint32_t overlapIndex) const
+{
+    AnalysisSettings settings;
+    settings.spectrumType = type;
+    settings.averageIndex = std::min<uint32_t>(averageIndex, static_cast<uint32_t>(kAveragingTimesMs.size() - 1));
+    settings.windowType = windowType;
+    settings.windowLength = kWindowLengths[effectiveWindowIndex];
+    settings.overlap = kOverlapFractions[std::min<size_t>(overlapIndex, kOverlapFractions.size() - 1)];
+    settings.sampleRate = GetSampleRate();
+    return settings;
+}
+
 void Spectrum::OnTypeOrSizeChanged(unsigned)
 {
-    m_effectiveWindowIndex = m_spectrumType != kLinearType ? kLargestWindowIndex : std::min(m_windowSizeIndex, 4u);
+    m_effectiveWindowIndex = EffectiveWindowIndex(m_spectrumType, m_windowSizeIndex);
     Reconfigure();
 }
 
@@ -204,28 +222,14 @@ AnalysisSettings Spectrum::UISideSettings() const
 {
     const auto value = [this](const char* name) { return GetEnumValue(Util::kUISide, String(name)); };
     const uint32_t type = value("Spectrum Type");
-    const uint32_t windowIndex = type != kLinearType ? kLargestWindowIndex : std::min(value("Spectrum Window Size"), 4u);
-    AnalysisSettings settings;
-    settings.spectrumType = type;
-    settings.averageIndex =
-        std::min<uint32_t>(value("Spectrum Average Window Size"), static_cast<uint32_t>(kAveragingTimesMs.size() - 1));
-    settings.windowType = value("Spectrum Window Type");
-    settings.windowLength = kWindowLengths[windowIndex];
-    settings.overlap = kOverlapFractions[std::min<size_t>(value("Spectrum Overlap"), kOverlapFractions.size() - 1)];
-    settings.sampleRate = GetSampleRate();
-    return settings;
+    return MakeSettings(type, value("Spectrum Average Window Size"),
+                        EffectiveWindowIndex(type, value("Spectrum Window Size")), value("Spectrum Window Type"),
+                        value("Spectrum Overlap"));
 }
 
 AnalysisSettings Spectrum::CurrentSettings() const
 {
-    AnalysisSettings settings;
-    settings.spectrumType = m_spectrumType;
-    settings.averageIndex = std::min<uint32_t>(m_averageIndex, static_cast<uint32_t>(kAveragingTimesMs.size() - 1));
-    settings.windowType = m_windowType;
-    settings.windowLength = kWindowLengths[m_effectiveWindowIndex];
-    settings.overlap = kOverlapFractions[std::min<size_t>(m_overlapIndex, kOverlapFractions.size() - 1)];
-    settings.sampleRate = GetSampleRate();
-    return settings;
+    return MakeSettings(m_spectrumType, m_averageIndex, m_effectiveWindowIndex, m_windowType, m_overlapIndex);
 }
 
 // Empties the frames, clears the spectra and marks them for copying, so the display is cleared

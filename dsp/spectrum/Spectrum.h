@@ -8,8 +8,8 @@
 
 #include "QxBase/Util/String.h"
 #include "controller/Signal.h"
-#include "dsp/layouts/MultichannelBuffer.h"
 #include "dsp/framework/ElementDispatcher.h"
+#include "dsp/layouts/MultichannelBuffer.h"
 #include "dsp/meter/MeterResultDelegate.h"
 #include "dsp/spectrum/SpectrumMeterResult.h"
 
@@ -151,6 +151,12 @@ private:
     void OnSettingChanged(unsigned);
     void OnPreDelayChanged(float value);
     void Reconfigure();
+    // The index into kWindowLengths that a type and a "Spectrum Window Size" analyse with.
+    static uint32_t EffectiveWindowIndex(uint32_t type, uint32_t windowSizeIndex);
+    // The analyses' settings from one side's parameter values, each kept within its table.
+    AnalysisSettings MakeSettings(uint32_t type, uint32_t averageIndex, uint32_t effectiveWindowIndex,
+                                  uint32_t windowType, uint32_t overlapIndex) const;
+    // [processing-thread, or under the processing lock] The settings as the processing side's values give them.
     AnalysisSettings CurrentSettings() const;
     // [ui-thread] The settings as the UI side's parameter values give them.
     AnalysisSettings UISideSettings() const;
